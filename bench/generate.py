@@ -78,12 +78,36 @@ AIRPORTS = [
     ("DPS", "Denpasar", "Indonesia", "ID"),
 ]
 
-CURRENCIES = {"GB": "GBP", "CH": "CHF", "DK": "DKK", "SE": "SEK", "NO": "NOK", "PL": "PLN",
-              "CZ": "CZK", "HU": "HUF", "US": "USD"}
+CURRENCIES = {
+    "GB": "GBP",
+    "CH": "CHF",
+    "DK": "DKK",
+    "SE": "SEK",
+    "NO": "NOK",
+    "PL": "PLN",
+    "CZ": "CZK",
+    "HU": "HUF",
+    "US": "USD",
+}
 MARKETS = ["GB", "DE", "FR", "ES", "IT", "NL", "PL", "SE", "CH", "US"]
 CARRIERS = ["BA", "LH", "AF", "KL", "IB", "LO", "SK"]
-HOTEL_WORDS = ["Grand", "Hotel", "Mar", "Blau", "Palace", "Resort", "Plaza", "Vista",
-               "Costa", "Royal", "Beach", "Garden", "Suites", "Bahía", "Château"]
+HOTEL_WORDS = [
+    "Grand",
+    "Hotel",
+    "Mar",
+    "Blau",
+    "Palace",
+    "Resort",
+    "Plaza",
+    "Vista",
+    "Costa",
+    "Royal",
+    "Beach",
+    "Garden",
+    "Suites",
+    "Bahía",
+    "Château",
+]
 
 IMAGE_HOST = "https://images.example.com"
 SITE = "https://travel.example.com"
@@ -128,8 +152,10 @@ def flight_fare(rng, index):
         "departureDate": departure,
         "returnDate": None if rng.random() < 0.25 else _date(rng),
         "market": market,
-        "tracking": {"rank": rng.randint(1, 500), "tags": rng.sample(
-            ["deal", "summer", "winter", "city", "beach", "family"], 2)},
+        "tracking": {
+            "rank": rng.randint(1, 500),
+            "tags": rng.sample(["deal", "summer", "winter", "city", "beach", "family"], 2),
+        },
         "updatedAt": f"{_date(rng, 2025)}T{rng.randint(0, 23):02d}:{rng.randint(0, 59):02d}:00Z",
     }
     return fare
@@ -168,8 +194,7 @@ def package_fare(rng, index):
             "roomCount": rng.randint(1, 3),
             "guests": {"count": rng.randint(1, 6)},
             "rating": {"value": rng.choice([3, 3.5, 4, 4.2, 4.5, 4.7, 5])},
-            "images": [f"{IMAGE_HOST}/hotels/{hotel_id}/{n}.jpg"
-                       for n in range(rng.randint(1, 4))],
+            "images": [f"{IMAGE_HOST}/hotels/{hotel_id}/{n}.jpg" for n in range(rng.randint(1, 4))],
             "board": {"code": rng.choice(["BB", "HB", "AI"]), "nights": rng.randint(3, 14)},
         },
         "quonRedirectUrl": f"{SITE}/packages/{tessaro_id}?nights=7",
@@ -196,15 +221,18 @@ def to_json(records):
 def flight_feed_settings():
     """The settings of a flight batch call after the fare list: title, domain, an image map that
     covers about four fifths of the airports, the default image and the landing-page template."""
-    image_mapping = {code: f"{IMAGE_HOST}/destinations/{code.lower()}.jpg"
-                     for index, (code, *_) in enumerate(AIRPORTS) if index % 5 != 4}
+    image_mapping = {
+        code: f"{IMAGE_HOST}/destinations/{code.lower()}.jpg"
+        for index, (code, *_) in enumerate(AIRPORTS)
+        if index % 5 != 4
+    }
     return {
         "feed_title": "Example Travel flight offers",
         "domain": f"{SITE}/feeds/flights.xml",
         "image_mapping": image_mapping,
         "default_image_url": f"{IMAGE_HOST}/default.jpg",
         "landing_page": f"{SITE}/{{{{market_code}}}}/flights/{{{{origin_iata}}}}-"
-                        "{{destination_iata}}?utm_content={{template_content_value}}",
+        "{{destination_iata}}?utm_content={{template_content_value}}",
     }
 
 

@@ -107,10 +107,13 @@ def _package_item(fare):
     origin = flight.get("origin")
     destination = flight.get("destination")
     origin_city, origin_country = (
-        (origin["city"]["name"], origin["country"]["name"]) if origin is not None else ("", ""))
+        (origin["city"]["name"], origin["country"]["name"]) if origin is not None else ("", "")
+    )
     destination_city, destination_country, destination_image = (
         (destination["city"]["name"], destination["country"]["name"], destination["city"]["image"])
-        if destination is not None else ("", "", ""))
+        if destination is not None
+        else ("", "", "")
+    )
     return (
         f"<item><g:product_id>{fare['tessaroId']}</g:product_id>"
         f"<g:origin_airport>{flight['departureAirportIataCode']}</g:origin_airport>"
@@ -134,6 +137,7 @@ def _package_item(fare):
 
 # --- single fare -----------------------------------------------------------------------------
 
+
 def fare_to_facebook(fare_object, loads=json.loads):
     return _listing(_flight_fields(loads(fare_object)))
 
@@ -156,6 +160,7 @@ def fare_to_vp_facebook_xml(fare_object, loads=json.loads):
 
 # --- batches ---------------------------------------------------------------------------------
 
+
 def _log_missing_images(logger, with_no_images):
     if with_no_images:
         logger.info("No image url for: %s trying the DEFAULT_IMAGE_URL", ",".join(with_no_images))
@@ -166,8 +171,15 @@ def _check_city_names(with_no_city_names):
         raise FeedError("No translations available for : " + ",".join(with_no_city_names))
 
 
-def fares_to_facebook(fare_objects_list, feed_title, domain, image_mapping, default_image_url,
-                      landing_page, loads=json.loads):
+def fares_to_facebook(
+    fare_objects_list,
+    feed_title,
+    domain,
+    image_mapping,
+    default_image_url,
+    landing_page,
+    loads=json.loads,
+):
     logger = LOGGERS["facebook"]
     fares = loads(fare_objects_list)
     logger.info("Parsed %d fare objects", len(fares))
@@ -190,12 +202,21 @@ def fares_to_facebook(fare_objects_list, feed_title, domain, image_mapping, defa
     _log_missing_images(logger, with_no_images)
     _check_city_names(with_no_city_names)
     logger.info("Processed xml feeds items: %d", len(items))
-    return (f'{XML_DECLARATION}\n<listings>\n<title>{feed_title}</title>\n'
-            f'<link rel="self" href="{domain}"/>\n' + "\n".join(items) + "\n</listings>")
+    return (
+        f"{XML_DECLARATION}\n<listings>\n<title>{feed_title}</title>\n"
+        f'<link rel="self" href="{domain}"/>\n' + "\n".join(items) + "\n</listings>"
+    )
 
 
-def fares_to_google_xml(fare_objects_list, feed_title, domain, image_mapping, default_image_url,
-                        landing_page, loads=json.loads):
+def fares_to_google_xml(
+    fare_objects_list,
+    feed_title,
+    domain,
+    image_mapping,
+    default_image_url,
+    landing_page,
+    loads=json.loads,
+):
     logger = LOGGERS["google"]
     fares = loads(fare_objects_list)
     logger.info("Parsed %d fare objects", len(fares))
@@ -210,12 +231,21 @@ def fares_to_google_xml(fare_objects_list, feed_title, domain, image_mapping, de
         items.append(_listing(f, image, _landing_page(landing_page, fare)))
     _log_missing_images(logger, with_no_images)
     logger.info("Processed xml feeds items: %d", len(items))
-    return (f'{XML_DECLARATION}<listings><title>{feed_title}</title>'
-            f'<link rel="self" href="{domain}"/>' + "".join(items) + "</listings>")
+    return (
+        f"{XML_DECLARATION}<listings><title>{feed_title}</title>"
+        f'<link rel="self" href="{domain}"/>' + "".join(items) + "</listings>"
+    )
 
 
-def fares_to_criteo_xml(fare_objects_list, feed_title, domain, image_mapping, default_image_url,
-                        landing_page, loads=json.loads):
+def fares_to_criteo_xml(
+    fare_objects_list,
+    feed_title,
+    domain,
+    image_mapping,
+    default_image_url,
+    landing_page,
+    loads=json.loads,
+):
     logger = LOGGERS["criteo"]
     fares = loads(fare_objects_list)
     logger.info("Parsed %d fare objects", len(fares))
@@ -231,12 +261,21 @@ def fares_to_criteo_xml(fare_objects_list, feed_title, domain, image_mapping, de
         items.append(_criteo_item(f, image, _landing_page(landing_page, fare), title))
     _log_missing_images(logger, with_no_images)
     logger.info("Processed xml feeds items: %d", len(items))
-    return (f'{RSS_START}<channel><title>{feed_title}</title>'
-            f'<link rel="self" href="{domain}"/>' + "".join(items) + "</channel></rss>")
+    return (
+        f"{RSS_START}<channel><title>{feed_title}</title>"
+        f'<link rel="self" href="{domain}"/>' + "".join(items) + "</channel></rss>"
+    )
 
 
-def fares_to_get_blue_xml(fare_objects_list, feed_title, domain, image_mapping,
-                          default_image_url, landing_page, loads=json.loads):
+def fares_to_get_blue_xml(
+    fare_objects_list,
+    feed_title,
+    domain,
+    image_mapping,
+    default_image_url,
+    landing_page,
+    loads=json.loads,
+):
     logger = LOGGERS["get_blue"]
     fares = loads(fare_objects_list)
     logger.info("Parsed %d fare objects", len(fares))
@@ -254,13 +293,18 @@ def fares_to_get_blue_xml(fare_objects_list, feed_title, domain, image_mapping,
             with_no_city_names[f["origin_airport"]] = None
         if not f["destination_city"]:
             with_no_city_names[f["destination_airport"]] = None
-        items.append(_get_blue_row(f, image, _landing_page(landing_page, fare), description,
-                                   default_image_url))
+        items.append(
+            _get_blue_row(
+                f, image, _landing_page(landing_page, fare), description, default_image_url
+            )
+        )
     _log_missing_images(logger, with_no_images)
     _check_city_names(with_no_city_names)
     logger.info("Processed xml feeds items: %d", len(items))
-    return (f'{XML_DECLARATION}\n<root>\n<title>{feed_title}</title>\n'
-            f'<link rel="self" href="{domain}"/>\n' + "\n".join(items) + "\n</root>")
+    return (
+        f"{XML_DECLARATION}\n<root>\n<title>{feed_title}</title>\n"
+        f'<link rel="self" href="{domain}"/>\n' + "\n".join(items) + "\n</root>"
+    )
 
 
 def fares_to_vp_facebook_xml(fare_objects_list, feed_title, domain, loads=json.loads):
@@ -270,11 +314,15 @@ def fares_to_vp_facebook_xml(fare_objects_list, feed_title, domain, loads=json.l
     items = []
     for fare in fares:
         if not fare["hotel"]["images"]:
-            logger.error("Package fare `%s` cannot be converted: its hotel has no images",
-                         fare["tessaroId"])
+            logger.error(
+                "Package fare `%s` cannot be converted: its hotel has no images", fare["tessaroId"]
+            )
             continue
         items.append(_package_item(fare))
     logger.info("Processed xml vp_fb package feeds items: %d", len(items))
-    return (f'{RSS_START}\n    <channel>\n    <title>{feed_title}</title>\n    '
-            f'<link rel="self" href="{domain}"/>\n    ' + "\n".join(items)
-            + "\n    </channel>\n    </rss>")
+    return (
+        f"{RSS_START}\n    <channel>\n    <title>{feed_title}</title>\n    "
+        f'<link rel="self" href="{domain}"/>\n    '
+        + "\n".join(items)
+        + "\n    </channel>\n    </rss>"
+    )

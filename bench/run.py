@@ -54,19 +54,21 @@ IMPLEMENTATIONS = {
     "extension": lambda method: getattr(CONVERTER, method),
     "python+json": lambda method: getattr(python_feeds, method),
     "python+orjson": lambda method: (
-        lambda *args, **kwargs: getattr(python_feeds, method)(*args, **kwargs, loads=orjson.loads)),
+        lambda *args, **kwargs: getattr(python_feeds, method)(*args, **kwargs, loads=orjson.loads)
+    ),
 }
 
 TARGETS = {"json": 20.0, "orjson": 10.0, "floor": 4.0, "memory": 3.0, "single": 8.0}
 
 
 def settings(kind):
-    return generate.flight_feed_settings() if kind == "flights" else generate.package_feed_settings()
+    return (
+        generate.flight_feed_settings() if kind == "flights" else generate.package_feed_settings()
+    )
 
 
 def records(kind, count):
-    return (generate.flight_fares(count) if kind == "flights"
-            else generate.package_fares(count))
+    return generate.flight_fares(count) if kind == "flights" else generate.package_fares(count)
 
 
 def fresh(text):
@@ -104,6 +106,7 @@ def best_times(runs, cases):
 
 
 # --- memory, in a process of its own per case ------------------------------------------------
+
 
 def _status_kib(field):
     with open("/proc/self/status") as status:
@@ -143,11 +146,15 @@ def memory_case(method, implementation, input_path):
 def peak_memory(method, implementation, input_path):
     output = subprocess.run(
         [sys.executable, __file__, "--memory-case", method, implementation, input_path],
-        check=True, capture_output=True, text=True).stdout
+        check=True,
+        capture_output=True,
+        text=True,
+    ).stdout
     return int(output.split()[-1])
 
 
 # --- the benchmark ---------------------------------------------------------------------------
+
 
 def check_identical(method, text, arguments):
     expected = getattr(CONVERTER, method)(text, **arguments)
@@ -163,15 +170,20 @@ def batch_row(method, kind, text, input_path, runs, measure_memory):
     input_bytes = text.encode()
     output_bytes = output.encode()
     cases = {
-        name: (lambda: fresh(text),
-               lambda argument, f=implementation(method): f(argument, **arguments))
+        name: (
+            lambda: fresh(text),
+            lambda argument, f=implementation(method): f(argument, **arguments),
+        )
         for name, implementation in IMPLEMENTATIONS.items()
     }
-    cases["floor"] = (lambda: None,
-                      lambda _: (bytearray(input_bytes), bytearray(output_bytes)))
+    cases["floor"] = (lambda: None, lambda _: (bytearray(input_bytes), bytearray(output_bytes)))
     times = best_times(runs, cases)
-    row = {"feed": method, "input_mb": len(input_bytes) / 1e6,
-           "output_mb": len(output_bytes) / 1e6, **times}
+    row = {
+        "feed": method,
+        "input_mb": len(input_bytes) / 1e6,
+        "output_mb": len(output_bytes) / 1e6,
+        **times,
+    }
     if measure_memory:
         row["peak"] = {name: peak_memory(method, name, input_path) for name in IMPLEMENTATIONS}
     return row
@@ -200,35 +212,47 @@ def verdict(value, target, higher_is_better=True):
 
 
 def print_report(batch_rows, single_rows, count):
-    print(f"\nBatch feeds, {count:,} fares each (best time; ratios = how many times faster "
-          "the extension is; floor = one copy of the input and output UTF-8 bytes)")
-    header = (f"{'feed':<26}{'in MB':>7}{'out MB':>8}{'ext ms':>9}{'MB/s':>7}"
-              f"{'json ms':>9}{'x json':>8}{'orjson ms':>10}{'x orjson':>9}"
-              f"{'floor ms':>9}{'/floor':>8}")
+    print(
+        f"\nBatch feeds, {count:,} fares each (best time; ratios = how many times faster "
+        "the extension is; floor = one copy of the input and output UTF-8 bytes)"
+    )
+    header = (
+        f"{'feed':<26}{'in MB':>7}{'out MB':>8}{'ext ms':>9}{'MB/s':>7}"
+        f"{'json ms':>9}{'x json':>8}{'orjson ms':>10}{'x orjson':>9}"
+        f"{'floor ms':>9}{'/floor':>8}"
+    )
     print(header)
     for row in batch_rows:
         ext = row["extension"]
-        print(f"{row['feed']:<26}{row['input_mb']:>7.1f}{row['output_mb']:>8.1f}"
-              f"{ext * 1e3:>9.1f}{row['input_mb'] / ext:>7.0f}"
-              f"{row['python+json'] * 1e3:>9.0f}{row['python+json'] / ext:>8.1f}"
-              f"{row['python+orjson'] * 1e3:>10.0f}{row['python+orjson'] / ext:>9.1f}"
-              f"{row['floor'] * 1e3:>9.1f}{ext / row['floor']:>8.2f}")
+        print(
+            f"{row['feed']:<26}{row['input_mb']:>7.1f}{row['output_mb']:>8.1f}"
+            f"{ext * 1e3:>9.1f}{row['input_mb'] / ext:>7.0f}"
+            f"{row['python+json'] * 1e3:>9.0f}{row['python+json'] / ext:>8.1f}"
+            f"{row['python+orjson'] * 1e3:>10.0f}{row['python+orjson'] / ext:>9.1f}"
+            f"{row['floor'] * 1e3:>9.1f}{ext / row['floor']:>8.2f}"
+        )
     if "peak" in batch_rows[0]:
-        print("\nPeak memory of one call (rise of the RSS high-water mark, MB; ratio = "
-              "extension peak / (input + output))")
+        print(
+            "\nPeak memory of one call (rise of the RSS high-water mark, MB; ratio = "
+            "extension peak / (input + output))"
+        )
         print(f"{'feed':<26}{'extension':>10}{'ratio':>7}{'py+json':>9}{'py+orjson':>11}")
         for row in batch_rows:
             peak = row["peak"]
             ratio = peak["extension"] / 1e6 / (row["input_mb"] + row["output_mb"])
-            print(f"{row['feed']:<26}{peak['extension'] / 1e6:>10.1f}{ratio:>7.2f}"
-                  f"{peak['python+json'] / 1e6:>9.0f}{peak['python+orjson'] / 1e6:>11.0f}")
+            print(
+                f"{row['feed']:<26}{peak['extension'] / 1e6:>10.1f}{ratio:>7.2f}"
+                f"{peak['python+json'] / 1e6:>9.0f}{peak['python+orjson'] / 1e6:>11.0f}"
+            )
     print("\nSingle-fare methods, per call (best run)")
     print(f"{'method':<26}{'ext us':>8}{'json us':>9}{'x json':>8}{'orjson us':>10}{'x orjson':>9}")
     for row in single_rows:
         ext = row["extension"]
-        print(f"{row['method']:<26}{ext * 1e6:>8.2f}{row['python+json'] * 1e6:>9.2f}"
-              f"{row['python+json'] / ext:>8.1f}{row['python+orjson'] * 1e6:>10.2f}"
-              f"{row['python+orjson'] / ext:>9.1f}")
+        print(
+            f"{row['method']:<26}{ext * 1e6:>8.2f}{row['python+json'] * 1e6:>9.2f}"
+            f"{row['python+json'] / ext:>8.1f}{row['python+orjson'] * 1e6:>10.2f}"
+            f"{row['python+orjson'] / ext:>9.1f}"
+        )
 
     print("\nTargets")
     for row in batch_rows:
@@ -243,26 +267,35 @@ def print_report(batch_rows, single_rows, count):
             checks.append(f"memory {verdict(ratio, TARGETS['memory'], higher_is_better=False)}")
         print(f"{row['feed']:<26}" + ", ".join(checks))
     for row in single_rows:
-        print(f"{row['method']:<26}x json "
-              f"{verdict(row['python+json'] / row['extension'], TARGETS['single'])}")
+        print(
+            f"{row['method']:<26}x json "
+            f"{verdict(row['python+json'] / row['extension'], TARGETS['single'])}"
+        )
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--fares", type=int, default=100_000, help="fares per batch input")
     parser.add_argument("--runs", type=int, default=5, help="timed runs per case (best counts)")
-    parser.add_argument("--single-fares", type=int, default=2_000,
-                        help="distinct fares per single-fare timing run")
+    parser.add_argument(
+        "--single-fares", type=int, default=2_000, help="distinct fares per single-fare timing run"
+    )
     parser.add_argument("--no-memory", action="store_true", help="skip the memory subprocesses")
-    parser.add_argument("--memory-case", nargs=3, metavar=("METHOD", "IMPLEMENTATION", "INPUT"),
-                        help=argparse.SUPPRESS)
+    parser.add_argument(
+        "--memory-case",
+        nargs=3,
+        metavar=("METHOD", "IMPLEMENTATION", "INPUT"),
+        help=argparse.SUPPRESS,
+    )
     options = parser.parse_args()
     if options.memory_case:
         memory_case(*options.memory_case)
         return
 
-    print(f"Python {sys.version.split()[0]}, orjson {orjson.__version__}, "
-          f"{os.cpu_count()} CPUs; {options.fares:,} fares, best of {options.runs} runs")
+    print(
+        f"Python {sys.version.split()[0]}, orjson {orjson.__version__}, "
+        f"{os.cpu_count()} CPUs; {options.fares:,} fares, best of {options.runs} runs"
+    )
     batch_rows = []
     single_rows = []
     with tempfile.TemporaryDirectory() as directory:
@@ -272,14 +305,16 @@ def main():
             input_path = os.path.join(directory, f"{kind}.json")
             with open(input_path, "wb") as target:
                 target.write(text.encode())
-            fare_texts = [json.dumps(fare, ensure_ascii=False)
-                          for fare in fares[:options.single_fares]]
+            fare_texts = [
+                json.dumps(fare, ensure_ascii=False) for fare in fares[: options.single_fares]
+            ]
             del fares
             for batch, single, feed_kind in FEEDS:
                 if feed_kind != kind:
                     continue
-                batch_rows.append(batch_row(batch, kind, text, input_path, options.runs,
-                                            not options.no_memory))
+                batch_rows.append(
+                    batch_row(batch, kind, text, input_path, options.runs, not options.no_memory)
+                )
                 single_rows.append(single_row(single, fare_texts, options.runs))
                 print(f"  measured {batch} and {single}", file=sys.stderr)
     print_report(batch_rows, single_rows, options.fares)

@@ -47,7 +47,10 @@ def main():
     show("Google feed", converter.fares_to_google_xml(flight_fares, *flight_settings))
     show("Criteo feed", converter.fares_to_criteo_xml(flight_fares, *flight_settings))
     show("get_blue feed", converter.fares_to_get_blue_xml(flight_fares, *flight_settings))
-    show("Vacation-package feed", converter.fares_to_vp_facebook_xml(package_fares, FEED_TITLE, FEED_DOMAIN))
+    show(
+        "Vacation-package feed",
+        converter.fares_to_vp_facebook_xml(package_fares, FEED_TITLE, FEED_DOMAIN),
+    )
 
     # A failed read raises OSError with the reader's message and position.
     try:

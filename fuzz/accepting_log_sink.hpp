@@ -15,7 +15,8 @@ public:
     bool enabled(std::string_view, log::Level) override { return true; }
     void write(std::string_view target, log::Level, std::string_view message,
                const std::source_location&) override {
-        require(target.starts_with("vesk_fares_to_xml::"), "log records name the module's target", target);
+        require(target.starts_with("vesk_fares_to_xml::"), "log records name the module's target",
+                target);
         require(!message.empty(), "log records carry a message", target);
     }
 };

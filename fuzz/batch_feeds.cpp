@@ -48,26 +48,33 @@ struct BatchFeed {
     std::string_view name;
     FeedResult (*run)(std::string_view, std::string_view, std::string_view, const TextMap&,
                       std::string_view, std::string_view);
-    std::string_view root;            // the document's root element
-    bool items_in_channel;            // items sit in a "channel" element inside the root
+    std::string_view root;  // the document's root element
+    bool items_in_channel;  // items sit in a "channel" element inside the root
     bool checks_city_names;
 };
 
 constexpr BatchFeed flight_feeds[] = {
-    {fuzz::FlightFeed::Facebook, "fares_to_facebook_xml", converter::fares_to_facebook_xml, "listings", false, true},
-    {fuzz::FlightFeed::Google, "fares_to_google_xml", converter_google::fares_to_google_xml, "listings", false, false},
-    {fuzz::FlightFeed::Criteo, "fares_to_criteo_xml", converter_criteo::fares_to_criteo_xml, "rss", true, false},
-    {fuzz::FlightFeed::GetBlue, "fares_to_get_blue_xml", converter_get_blue::fares_to_get_blue_xml, "root", false, true},
+    {fuzz::FlightFeed::Facebook, "fares_to_facebook_xml", converter::fares_to_facebook_xml,
+     "listings", false, true},
+    {fuzz::FlightFeed::Google, "fares_to_google_xml", converter_google::fares_to_google_xml,
+     "listings", false, false},
+    {fuzz::FlightFeed::Criteo, "fares_to_criteo_xml", converter_criteo::fares_to_criteo_xml, "rss",
+     true, false},
+    {fuzz::FlightFeed::GetBlue, "fares_to_get_blue_xml", converter_get_blue::fares_to_get_blue_xml,
+     "root", false, true},
 };
 
 // The items of a well-formed document, after checking its envelope: the root (and channel), then
 // the title element and the self link.
-std::vector<fuzz::xml::Element> document_items(std::string_view document, std::string_view root_name,
-                                               bool items_in_channel, std::string_view context) {
+std::vector<fuzz::xml::Element> document_items(std::string_view document,
+                                               std::string_view root_name, bool items_in_channel,
+                                               std::string_view context) {
     auto root = fuzz::xml::parse_document(document);
-    fuzz::require(root.has_value(), "a document of plain texts is well-formed XML",
-                  std::string(context) + ": " + (root ? std::string() : root.error().reason + " at byte " +
-                                                                           std::to_string(root.error().offset)));
+    fuzz::require(
+        root.has_value(), "a document of plain texts is well-formed XML",
+        std::string(context) + ": " +
+            (root ? std::string()
+                  : root.error().reason + " at byte " + std::to_string(root.error().offset)));
     fuzz::require(root->name == root_name, "the document has its feed's root element", context);
     const fuzz::xml::Element* holder = &*root;
     if (items_in_channel) {
@@ -76,8 +83,9 @@ std::vector<fuzz::xml::Element> document_items(std::string_view document, std::s
         holder = &root->children[0];
     }
     const auto& children = holder->children;
-    fuzz::require(children.size() >= 2 && children[0].name == "title" && children[0].content == title,
-                  "the document starts with the title element", context);
+    fuzz::require(
+        children.size() >= 2 && children[0].name == "title" && children[0].content == title,
+        "the document starts with the title element", context);
     const auto* href = children[1].attribute("href");
     fuzz::require(children[1].name == "link" && href != nullptr && *href == domain,
                   "the title is followed by the self link to the domain", context);
@@ -89,8 +97,10 @@ std::set<std::string_view> codes_without_city_names(const std::vector<FareObject
     std::set<std::string_view> codes;
     for (const auto& fare : fares) {
         const auto& flight = fare.outbound_flight;
-        if (!flight.origin || flight.origin->city.name.empty()) codes.insert(flight.departure_airport_iata_code);
-        if (!flight.destination || flight.destination->city.name.empty()) codes.insert(flight.arrival_airport_iata_code);
+        if (!flight.origin || flight.origin->city.name.empty())
+            codes.insert(flight.departure_airport_iata_code);
+        if (!flight.destination || flight.destination->city.name.empty())
+            codes.insert(flight.arrival_airport_iata_code);
     }
     return codes;
 }
@@ -113,7 +123,8 @@ void require_city_name_failure(const FeedResult& result, const std::set<std::str
 }
 
 void run_flight_feed(const BatchFeed& feed, std::string_view input) {
-    const auto result = feed.run(input, title, domain, image_mapping, default_image_url, landing_page);
+    const auto result =
+        feed.run(input, title, domain, image_mapping, default_image_url, landing_page);
     const auto fares = models::json_model::read_fares(input);
     if (!fares) {
         fuzz::require_read_error(fares.error(), input);
@@ -130,9 +141,11 @@ void run_flight_feed(const BatchFeed& feed, std::string_view input) {
     fuzz::require(result.has_value(), "a batch of readable fares gives a document", feed.name);
     if (!fuzz::is_valid_utf8(input) || !fuzz::all_texts_plain(fares->value)) return;
     const auto items = document_items(*result, feed.root, feed.items_in_channel, feed.name);
-    fuzz::require(items.size() == fares->value.size(), "the document holds one item per fare", feed.name);
+    fuzz::require(items.size() == fares->value.size(), "the document holds one item per fare",
+                  feed.name);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        fuzz::require_item(items[i], fuzz::batch_item(feed.feed, fares->value[i], settings), feed.name);
+        fuzz::require_item(items[i], fuzz::batch_item(feed.feed, fares->value[i], settings),
+                           feed.name);
     }
 }
 
@@ -151,10 +164,12 @@ void run_vacation_package_feed(std::string_view input) {
     std::size_t next_item = 0;
     for (const auto& fare : fares->value) {
         if (fare.hotel.images.empty()) continue;  // skipped and logged
-        fuzz::require(next_item < items.size(), "every package fare with a hotel image has an item", name);
+        fuzz::require(next_item < items.size(), "every package fare with a hotel image has an item",
+                      name);
         fuzz::require_item(items[next_item++], fuzz::single_fare_item(fare), name);
     }
-    fuzz::require(next_item == items.size(), "only package fares with a hotel image have items", name);
+    fuzz::require(next_item == items.size(), "only package fares with a hotel image have items",
+                  name);
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ std::string replaced(std::string text, std::string_view placeholder, std::string
     return out;
 }
 
-std::optional<std::string> landing_page_link(const FareObject& fare, std::string_view landing_page) {
+std::optional<std::string> landing_page_link(const FareObject& fare,
+                                             std::string_view landing_page) {
     const std::string_view market = fare.market.value_or("ww");
     const auto& flight = fare.outbound_flight;
     if (!is_ascii(market) || !is_ascii(flight.departure_airport_iata_code) ||
@@ -67,8 +68,10 @@ std::optional<std::string> landing_page_link(const FareObject& fare, std::string
         return std::nullopt;
     }
     std::string link = replaced(std::string(landing_page), "{{market_code}}", ascii_lower(market));
-    link = replaced(std::move(link), "{{origin_iata}}", ascii_lower(flight.departure_airport_iata_code));
-    link = replaced(std::move(link), "{{destination_iata}}", ascii_lower(flight.arrival_airport_iata_code));
+    link = replaced(std::move(link), "{{origin_iata}}",
+                    ascii_lower(flight.departure_airport_iata_code));
+    link = replaced(std::move(link), "{{destination_iata}}",
+                    ascii_lower(flight.arrival_airport_iata_code));
     return replaced(std::move(link), "{{template_content_value}}", "cici");
 }
 
@@ -76,7 +79,8 @@ std::optional<std::string> landing_page_link(const FareObject& fare, std::string
 bool is_item_form_of(std::string_view content, float value) {
     if (content.find_first_of("eE") != std::string_view::npos) return false;
     float read = 0.0F;
-    const auto [end, error] = std::from_chars(content.data(), content.data() + content.size(), read);
+    const auto [end, error] =
+        std::from_chars(content.data(), content.data() + content.size(), read);
     if (error != std::errc() || end != content.data() + content.size()) return false;
     return std::bit_cast<std::uint32_t>(read) == std::bit_cast<std::uint32_t>(value);
 }
@@ -88,7 +92,8 @@ ExpectedItem single_fare_item(FlightFeed feed, const FareObject& fare) {
     const auto& price = fare.price_specification;
     const std::string origin = city_name(flight.origin);
     const std::string destination = city_name(flight.destination);
-    const std::string price_text = text(price.formated_total_price) + " " + text(price.currency_code);
+    const std::string price_text =
+        text(price.formated_total_price) + " " + text(price.currency_code);
     switch (feed) {
         case FlightFeed::Facebook:
         case FlightFeed::Google:
@@ -129,24 +134,27 @@ ExpectedItem single_fare_item(const PackageFareObject& fare) {
     const auto& hotel = fare.hotel;
     const auto& origin = flight.origin;
     const auto& destination = flight.destination;
-    return {"item",
-            {exact("g:product_id", text(fare.tessaro_id)),
-             exact("g:origin_airport", text(flight.departure_airport_iata_code)),
-             exact("g:destination_airport", text(flight.arrival_airport_iata_code)),
-             exact("g:flight_type", text(flight.flight_type)),
-             exact("g:route_type", text(flight.route_type)),
-             exact("g:origin_city_name", origin ? text(origin->city.name) : ""),
-             exact("g:origin_country_name", origin ? text(origin->country.name) : ""),
-             exact("g:destination_city_name", destination ? text(destination->city.name) : ""),
-             exact("g:destination_country_name", destination ? text(destination->country.name) : ""),
-             exact("g:image", destination ? text(destination->city.image) : ""),
-             exact("g:url", text(fare.quon_redirect_url)), exact("g:unique_id", text(hotel.id)),
-             exact("g:name", text(hotel.name)), exact("g:room_count", std::to_string(hotel.room_count)),
-             exact("g:no_guest", std::to_string(hotel.guests.count)),
-             {"g:hotel_rating", std::nullopt, hotel.rating.value},
-             exact("g:price", text(fare.price_specification.formatted_total_price)),
-             exact("g:currency_code", text(fare.price_specification.currency_code)),
-             exact("g:image_url", text(hotel.images.front()))}};
+    return {
+        "item",
+        {exact("g:product_id", text(fare.tessaro_id)),
+         exact("g:origin_airport", text(flight.departure_airport_iata_code)),
+         exact("g:destination_airport", text(flight.arrival_airport_iata_code)),
+         exact("g:flight_type", text(flight.flight_type)),
+         exact("g:route_type", text(flight.route_type)),
+         exact("g:origin_city_name", origin ? text(origin->city.name) : ""),
+         exact("g:origin_country_name", origin ? text(origin->country.name) : ""),
+         exact("g:destination_city_name", destination ? text(destination->city.name) : ""),
+         exact("g:destination_country_name", destination ? text(destination->country.name) : ""),
+         exact("g:image", destination ? text(destination->city.image) : ""),
+         exact("g:url", text(fare.quon_redirect_url)),
+         exact("g:unique_id", text(hotel.id)),
+         exact("g:name", text(hotel.name)),
+         exact("g:room_count", std::to_string(hotel.room_count)),
+         exact("g:no_guest", std::to_string(hotel.guests.count)),
+         {"g:hotel_rating", std::nullopt, hotel.rating.value},
+         exact("g:price", text(fare.price_specification.formatted_total_price)),
+         exact("g:currency_code", text(fare.price_specification.currency_code)),
+         exact("g:image_url", text(hotel.images.front()))}};
 }
 
 ExpectedItem batch_item(FlightFeed feed, const FareObject& fare, const BatchSettings& settings) {
@@ -154,7 +162,8 @@ ExpectedItem batch_item(FlightFeed feed, const FareObject& fare, const BatchSett
     const auto& flight = fare.outbound_flight;
     const auto found = settings.image_mapping.find(flight.arrival_airport_iata_code);
     const std::string image =
-        text(found != settings.image_mapping.end() ? std::string_view(found->second) : settings.default_image_url);
+        text(found != settings.image_mapping.end() ? std::string_view(found->second)
+                                                   : settings.default_image_url);
     const std::optional<std::string> link = landing_page_link(fare, settings.landing_page);
     const std::string origin = city_name(flight.origin);
     const std::string destination = city_name(flight.destination);
@@ -182,11 +191,13 @@ ExpectedItem batch_item(FlightFeed feed, const FareObject& fare, const BatchSett
     return item;
 }
 
-void require_item(const xml::Element& item, const ExpectedItem& expected, std::string_view context) {
+void require_item(const xml::Element& item, const ExpectedItem& expected,
+                  std::string_view context) {
     const std::string where = std::string(context) + ": <" + std::string(item.name) + ">";
     require(item.name == expected.root, "the item has its feed's root element", where);
     require(item.attributes.empty(), "an item has no attributes", where);
-    require(item.children.size() == expected.elements.size(), "the item has every element once", where);
+    require(item.children.size() == expected.elements.size(), "the item has every element once",
+            where);
     for (std::size_t i = 0; i < expected.elements.size(); ++i) {
         const auto& written = item.children[i];
         const auto& wanted = expected.elements[i];

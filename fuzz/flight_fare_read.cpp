@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto item = fuzz::xml::parse_document(*result);
         fuzz::require(item.has_value(), "an item of plain texts is well-formed XML",
                       item ? std::string_view() : std::string_view(item.error().reason));
-        fuzz::require_item(*item, fuzz::single_fare_item(operation.feed, fare->value), operation.name);
+        fuzz::require_item(*item, fuzz::single_fare_item(operation.feed, fare->value),
+                           operation.name);
     }
     return 0;
 }

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool valid_utf8 = fuzz::is_valid_utf8(input);
     for (const auto& fare : fares->value) {
-        const auto built = models::xml_vp_facebook_model::PackageFeedItem::from_package_fare_object(fare);
+        const auto built =
+            models::xml_vp_facebook_model::PackageFeedItem::from_package_fare_object(fare);
         fuzz::require(built.has_value() == !fare.hotel.images.empty(),
                       "a package fare gives an item exactly when its hotel has an image");
         if (!built || !valid_utf8) continue;

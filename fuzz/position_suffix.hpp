@@ -37,7 +37,8 @@ inline bool take_suffix(std::string_view& text, std::string_view suffix) {
 
 // Line L is 1-based and at most the number of lines of `input` (line feeds + 1). Column C counts
 // bytes from the start of line L: 0 before its first byte, at most the bytes of the line without
-// the line feed that ends it (an error found on a line feed is placed at column 0 of the next line).
+// the line feed that ends it (an error found on a line feed is placed at column 0 of the next
+// line).
 inline void require_position_within(std::string_view message, std::string_view input) {
     std::string_view rest = message;
     std::size_t line = 0;
@@ -46,7 +47,8 @@ inline void require_position_within(std::string_view message, std::string_view i
                             detail::take_suffix(rest, " column ") &&
                             detail::take_trailing_number(rest, line) &&
                             detail::take_suffix(rest, " at line ") && !rest.empty();
-    require(has_suffix, "a reading error ends with \" at line L column C\" after its reason", message);
+    require(has_suffix, "a reading error ends with \" at line L column C\" after its reason",
+            message);
 
     require(line >= 1, "the error's line counts from 1", message);
 

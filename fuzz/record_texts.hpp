@@ -13,7 +13,9 @@ namespace vesk::fuzz {
 
 inline bool all_texts_plain(const models::json_model::FareObject& fare) {
     const auto& flight = fare.outbound_flight;
-    const auto city = [](const auto& place) { return !place || is_plain_character_data(place->city.name); };
+    const auto city = [](const auto& place) {
+        return !place || is_plain_character_data(place->city.name);
+    };
     return is_plain_character_data(fare.tessaro_id) && is_plain_character_data(fare.journey_type) &&
            is_plain_character_data(fare.price_specification.currency_code) &&
            is_plain_character_data(fare.price_specification.formated_total_price) &&
@@ -27,8 +29,12 @@ inline bool all_texts_plain(const models::json_model::FareObject& fare) {
 inline bool all_texts_plain(const models::package_json_model::PackageFareObject& fare) {
     const auto& flight = fare.outbound_flight;
     const auto& hotel = fare.hotel;
-    const auto place = [](const auto& p) { return is_plain_character_data(p.name) && is_plain_character_data(p.image); };
-    const auto location = [&](const auto& l) { return !l || (place(l->country) && place(l->city)); };
+    const auto place = [](const auto& p) {
+        return is_plain_character_data(p.name) && is_plain_character_data(p.image);
+    };
+    const auto location = [&](const auto& l) {
+        return !l || (place(l->country) && place(l->city));
+    };
     bool images = true;
     for (const auto image : hotel.images) images = images && is_plain_character_data(image);
     return images && is_plain_character_data(fare.tessaro_id) &&
@@ -36,10 +42,11 @@ inline bool all_texts_plain(const models::package_json_model::PackageFareObject&
            is_plain_character_data(fare.price_specification.formatted_total_price) &&
            is_plain_character_data(flight.departure_airport_iata_code) &&
            is_plain_character_data(flight.arrival_airport_iata_code) &&
-           is_plain_character_data(flight.flight_type) && is_plain_character_data(flight.route_type) &&
-           location(flight.origin) && location(flight.destination) &&
-           is_plain_character_data(fare.departure_date) && is_plain_character_data(hotel.id) &&
-           is_plain_character_data(hotel.name) && is_plain_character_data(fare.quon_redirect_url);
+           is_plain_character_data(flight.flight_type) &&
+           is_plain_character_data(flight.route_type) && location(flight.origin) &&
+           location(flight.destination) && is_plain_character_data(fare.departure_date) &&
+           is_plain_character_data(hotel.id) && is_plain_character_data(hotel.name) &&
+           is_plain_character_data(fare.quon_redirect_url);
 }
 
 template <class Fare>

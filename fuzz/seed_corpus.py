@@ -34,7 +34,9 @@ def example_inputs():
     for name, kind in (("flight_fares.json", "flight"), ("package_fares.json", "package")):
         text = (EXAMPLES / name).read_text(encoding="utf-8")
         inputs.append((f"{kind}_list", text))
-        inputs.extend((f"{kind}_one", json.dumps(fare, ensure_ascii=False)) for fare in json.loads(text))
+        inputs.extend(
+            (f"{kind}_one", json.dumps(fare, ensure_ascii=False)) for fare in json.loads(text)
+        )
     return inputs
 
 
@@ -48,8 +50,14 @@ def seeds_by_target(inputs):
     }
     for read, text in inputs:
         data = text.encode("utf-8", "surrogatepass")
-        seeds[{"flight_one": "flight_fare_read", "flight_list": "flight_fares_read",
-               "package_one": "package_fare_read", "package_list": "package_fares_read"}[read]].append(data)
+        seeds[
+            {
+                "flight_one": "flight_fare_read",
+                "flight_list": "flight_fares_read",
+                "package_one": "package_fare_read",
+                "package_list": "package_fares_read",
+            }[read]
+        ].append(data)
         if read == "flight_list":
             seeds["batch_feeds"].extend(bytes([feed]) + data for feed in FLIGHT_FEED_BYTES)
         elif read == "package_list":

@@ -23,7 +23,8 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 
 class Parser {
 public:
-    explicit Parser(std::string_view text, std::size_t max_depth) : text_(text), max_depth_(max_depth) {}
+    explicit Parser(std::string_view text, std::size_t max_depth)
+        : text_(text), max_depth_(max_depth) {}
 
     std::expected<Element, NotWellFormed> document() {
         if (text_.starts_with("<?xml")) {
@@ -91,7 +92,8 @@ private:
             if (!take("\"")) return error("expected a double-quoted attribute value");
             const std::size_t start = index_;
             while (!at_end() && peek() != '"') {
-                if (peek() == '<' || peek() == '&') return error("markup inside an attribute value");
+                if (peek() == '<' || peek() == '&')
+                    return error("markup inside an attribute value");
                 ++index_;
             }
             if (at_end()) return error("document ends inside an attribute value");
@@ -104,7 +106,9 @@ private:
         ++index_;  // '&'
         if (take("#x")) {
             const std::size_t start = index_;
-            while (!at_end() && std::string_view("0123456789abcdefABCDEF").find(peek()) != std::string_view::npos) ++index_;
+            while (!at_end() && std::string_view("0123456789abcdefABCDEF").find(peek()) !=
+                                    std::string_view::npos)
+                ++index_;
             if (index_ == start) return error("empty character reference");
         } else if (take("#")) {
             const std::size_t start = index_;
@@ -113,7 +117,8 @@ private:
         } else {
             std::string_view entity;
             if (!name(entity)) return false;
-            if (entity != "amp" && entity != "lt" && entity != "gt" && entity != "quot" && entity != "apos") {
+            if (entity != "amp" && entity != "lt" && entity != "gt" && entity != "quot" &&
+                entity != "apos") {
                 return error("undeclared entity");
             }
         }
@@ -139,7 +144,8 @@ private:
                 if (!reference()) return false;
             } else {
                 const auto byte = static_cast<unsigned char>(c);
-                if (byte < 0x20 && !is_space(c)) return error("control character in character data");
+                if (byte < 0x20 && !is_space(c))
+                    return error("control character in character data");
                 if (text_.substr(index_).starts_with("]]>")) return error("]]> in character data");
                 ++index_;
             }
@@ -162,7 +168,8 @@ private:
 
 }  // namespace
 
-std::expected<Element, NotWellFormed> parse_document(std::string_view document, std::size_t max_depth) {
+std::expected<Element, NotWellFormed> parse_document(std::string_view document,
+                                                     std::size_t max_depth) {
     return Parser(document, max_depth).document();
 }
 

@@ -26,7 +26,9 @@ struct FacebookFeed {
     static std::string& link(Item& item) { return item.url; }
     static const std::string& image_key(const Item& item) { return item.destination_airport; }
     static void before_image(Item&, std::string_view) {}
-    static std::string_view missing_image_entry(const Item& item) { return item.destination_airport; }
+    static std::string_view missing_image_entry(const Item& item) {
+        return item.destination_airport;
+    }
     static void after_image(Item& item) {
         escape_ampersands(item.origin_city);
         escape_ampersands(item.destination_city);
@@ -35,7 +37,8 @@ struct FacebookFeed {
         if (item.origin_city.empty()) codes.insert(item.origin_airport);
         if (item.destination_city.empty()) codes.insert(item.destination_airport);
     }
-    static void append_envelope_head(std::string& out, std::string_view title, std::string_view domain) {
+    static void append_envelope_head(std::string& out, std::string_view title,
+                                     std::string_view domain) {
         out.append(envelope::xml_declaration).append("\n<listings>\n");
         envelope::append_title_element(out, title);
         out.push_back('\n');
@@ -53,7 +56,8 @@ FeedResult fare_to_facebook_xml(std::string_view json_input) {
 
 FeedResult fares_to_facebook_xml(std::string_view json_input, std::string_view title,
                                  std::string_view domain, const TextMap& image_mapping,
-                                 std::string_view default_image_url, std::string_view landing_page) {
+                                 std::string_view default_image_url,
+                                 std::string_view landing_page) {
     return flight_feed::batch<FacebookFeed>(json_input, title, domain, image_mapping,
                                             default_image_url, landing_page);
 }

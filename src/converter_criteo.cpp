@@ -17,10 +17,13 @@ struct CriteoFeed {
     static std::string& link(Item& item) { return item.link; }
     static const std::string& image_key(const Item& item) { return item.destination_airport; }
     static void before_image(Item&, std::string_view) {}
-    static std::string_view missing_image_entry(const Item& item) { return item.destination_airport; }
+    static std::string_view missing_image_entry(const Item& item) {
+        return item.destination_airport;
+    }
     static void after_image(Item& item) { item.set_title(item.origin_city, item.destination_city); }
     static void check_city_names(const Item&, OrderedTextSet&) {}
-    static void append_envelope_head(std::string& out, std::string_view title, std::string_view domain) {
+    static void append_envelope_head(std::string& out, std::string_view title,
+                                     std::string_view domain) {
         envelope::append_rss_start(out);
         out.append("<channel>");
         envelope::append_title_element(out, title);

@@ -27,7 +27,8 @@ struct GetBlueFeed {
         if (item.CUSTOM_LABEL_0.empty()) codes.insert(item.CUSTOM_LABEL_2);
         if (item.CUSTOM_LABEL_1.empty()) codes.insert(item.CUSTOM_LABEL_3);
     }
-    static void append_envelope_head(std::string& out, std::string_view title, std::string_view domain) {
+    static void append_envelope_head(std::string& out, std::string_view title,
+                                     std::string_view domain) {
         out.append(envelope::xml_declaration).append("\n<root>\n");
         envelope::append_title_element(out, title);
         out.push_back('\n');
@@ -45,7 +46,8 @@ FeedResult fare_to_get_blue_xml(std::string_view json_input) {
 
 FeedResult fares_to_get_blue_xml(std::string_view json_input, std::string_view title,
                                  std::string_view domain, const TextMap& image_mapping,
-                                 std::string_view default_image_url, std::string_view landing_page) {
+                                 std::string_view default_image_url,
+                                 std::string_view landing_page) {
     return flight_feed::batch<GetBlueFeed>(json_input, title, domain, image_mapping,
                                            default_image_url, landing_page);
 }

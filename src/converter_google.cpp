@@ -17,10 +17,13 @@ struct GoogleFeed {
     static std::string& link(Item& item) { return item.url; }
     static const std::string& image_key(const Item& item) { return item.destination_airport; }
     static void before_image(Item&, std::string_view) {}
-    static std::string_view missing_image_entry(const Item& item) { return item.destination_airport; }
+    static std::string_view missing_image_entry(const Item& item) {
+        return item.destination_airport;
+    }
     static void after_image(Item&) {}
     static void check_city_names(const Item&, OrderedTextSet&) {}
-    static void append_envelope_head(std::string& out, std::string_view title, std::string_view domain) {
+    static void append_envelope_head(std::string& out, std::string_view title,
+                                     std::string_view domain) {
         out.append(envelope::xml_declaration).append("<listings>");
         envelope::append_title_element(out, title);
         envelope::append_link_element(out, domain);

@@ -43,10 +43,13 @@ FeedResult fare_to_vp_facebook_xml(std::string_view json_input) {
     if (!fare) return std::unexpected(read_failure::single_fare_error(std::move(fare.error())));
     const auto item = PackageFeedItem::from_package_fare_object(fare->value);
     if (!item) {
-        return std::unexpected(FeedError{FeedErrorKind::InvalidInput, no_hotel_image_message(fare->value)});
+        return std::unexpected(
+            FeedError{FeedErrorKind::InvalidInput, no_hotel_image_message(fare->value)});
     }
     auto xml = models::item_writer::item_to_xml(*item);
-    if (!xml) return std::unexpected(FeedError{FeedErrorKind::InvalidInput, std::move(xml.error().message)});
+    if (!xml)
+        return std::unexpected(
+            FeedError{FeedErrorKind::InvalidInput, std::move(xml.error().message)});
     return std::move(*xml);
 }
 
@@ -62,19 +65,21 @@ FeedResult fares_to_vp_facebook_xml(std::string_view json_input, std::string_vie
 
     PackageFeedItem item;  // one item reused for every fare, so its buffers are too
     // Each fare's item is written as soon as the fare is read; a read error drops the document.
-    auto fare_count = models::package_json_model::read_each_package_fare(json_input, [&](const PackageFareObject& fare) {
-        if (!item.assign_package_fare_object(fare)) {
-            skipped.hold(log::Level::Error, std::source_location::current(), no_hotel_image_message(fare));
-            return;
-        }
-        items.append(item, skipped);
-    });
+    auto fare_count = models::package_json_model::read_each_package_fare(
+        json_input, [&](const PackageFareObject& fare) {
+            if (!item.assign_package_fare_object(fare)) {
+                skipped.hold(log::Level::Error, std::source_location::current(),
+                             no_hotel_image_message(fare));
+                return;
+            }
+            items.append(item, skipped);
+        });
     if (!fare_count) {
-        return std::unexpected(read_failure::batch_error(log_target, std::move(fare_count.error()), json_input));
+        return std::unexpected(
+            read_failure::batch_error(log_target, std::move(fare_count.error()), json_input));
     }
-    log::emit(log_target, log::Level::Info, std::source_location::current(), [&] {
-        return "Parsed " + std::to_string(*fare_count) + " fare objects";
-    });
+    log::emit(log_target, log::Level::Info, std::source_location::current(),
+              [&] { return "Parsed " + std::to_string(*fare_count) + " fare objects"; });
     skipped.emit_all(log_target);
 
     log::emit(log_target, log::Level::Info, std::source_location::current(), [&] {

@@ -42,7 +42,9 @@ FeedResult single_fare(std::string_view json_input) {
     if (!fare) return std::unexpected(read_failure::single_fare_error(std::move(fare.error())));
     const auto item = Feed::Item::from_fare_object(fare->value);
     auto xml = models::item_writer::item_to_xml(item);
-    if (!xml) return std::unexpected(FeedError{FeedErrorKind::InvalidInput, std::move(xml.error().message)});
+    if (!xml)
+        return std::unexpected(
+            FeedError{FeedErrorKind::InvalidInput, std::move(xml.error().message)});
     return std::move(*xml);
 }
 
@@ -67,40 +69,43 @@ FeedResult batch(std::string_view json_input, std::string_view title, std::strin
     LandingPage links(landing_page);
     typename Feed::Item item;  // one item reused for every fare, so its buffers are too
     // Each fare's item is written as soon as the fare is read; a read error drops the document.
-    auto fare_count = models::json_model::read_each_fare(json_input, [&](const models::json_model::FareObject& fare) {
-        item.assign_fare_object(fare);
-        links.fill(Feed::link(item), fare);  // the link is made straight in the item
-        const auto image = image_mapping.find(std::string_view(Feed::image_key(item)));
-        Feed::before_image(item, default_image_url);
-        if (image != image_mapping.end()) {
-            item.set_image_url(image->second);
-        } else {
-            with_no_images.insert(Feed::missing_image_entry(item));
-            item.set_image_url(default_image_url);
-        }
-        Feed::after_image(item);
-        if constexpr (Feed::checks_city_names) Feed::check_city_names(item, with_no_city_names);
+    auto fare_count = models::json_model::read_each_fare(
+        json_input, [&](const models::json_model::FareObject& fare) {
+            item.assign_fare_object(fare);
+            links.fill(Feed::link(item), fare);  // the link is made straight in the item
+            const auto image = image_mapping.find(std::string_view(Feed::image_key(item)));
+            Feed::before_image(item, default_image_url);
+            if (image != image_mapping.end()) {
+                item.set_image_url(image->second);
+            } else {
+                with_no_images.insert(Feed::missing_image_entry(item));
+                item.set_image_url(default_image_url);
+            }
+            Feed::after_image(item);
+            if constexpr (Feed::checks_city_names) Feed::check_city_names(item, with_no_city_names);
 
-        items.append(item, skipped);
-    });
-    if (!fare_count) return std::unexpected(read_failure::batch_error(target, std::move(fare_count.error()), json_input));
-    log::emit(target, log::Level::Info, std::source_location::current(), [&] {
-        return "Parsed " + std::to_string(*fare_count) + " fare objects";
-    });
+            items.append(item, skipped);
+        });
+    if (!fare_count)
+        return std::unexpected(
+            read_failure::batch_error(target, std::move(fare_count.error()), json_input));
+    log::emit(target, log::Level::Info, std::source_location::current(),
+              [&] { return "Parsed " + std::to_string(*fare_count) + " fare objects"; });
     skipped.emit_all(target);
 
     if (!with_no_images.empty()) {
         log::emit(target, log::Level::Info, std::source_location::current(), [&] {
-            return "No image url for: " + with_no_images.join(",") + " trying the DEFAULT_IMAGE_URL";
+            return "No image url for: " + with_no_images.join(",") +
+                   " trying the DEFAULT_IMAGE_URL";
         });
     }
     if (!with_no_city_names.empty()) {
-        return std::unexpected(FeedError{FeedErrorKind::InvalidInput,
-                                         "No translations available for : " + with_no_city_names.join(",")});
+        return std::unexpected(
+            FeedError{FeedErrorKind::InvalidInput,
+                      "No translations available for : " + with_no_city_names.join(",")});
     }
-    log::emit(target, log::Level::Info, std::source_location::current(), [&] {
-        return "Processed xml feeds items: " + std::to_string(items.count());
-    });
+    log::emit(target, log::Level::Info, std::source_location::current(),
+              [&] { return "Processed xml feeds items: " + std::to_string(items.count()); });
     Feed::append_envelope_tail(document);
     return document;
 }

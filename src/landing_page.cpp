@@ -23,15 +23,16 @@ LandingPage::LandingPage(std::string_view url_template) : template_(url_template
     for (std::size_t at = template_.find_first_of(braces); at != std::string_view::npos;
          at = template_.find_first_of(braces, literal_start)) {
         std::size_t found = 0;
-        while (found < placeholders.size() && !template_.substr(at).starts_with(placeholders[found])) {
+        while (found < placeholders.size() &&
+               !template_.substr(at).starts_with(placeholders[found])) {
             ++found;
         }
         if (found == placeholders.size()) {  // a brace of the literal text
             segments_.clear();
             return;
         }
-        segments_.push_back({template_.substr(literal_start, at - literal_start),
-                             static_cast<Placeholder>(found)});
+        segments_.push_back(
+            {template_.substr(literal_start, at - literal_start), static_cast<Placeholder>(found)});
         literal_start = at + placeholders[found].size();
     }
     tail_ = template_.substr(literal_start);
@@ -47,9 +48,11 @@ bool LandingPage::lower_values(const models::json_model::FareObject& fare) {
         market.assign("ww");
     }
     values_[origin_iata].clear();
-    text_case::append_lowercase(values_[origin_iata], fare.outbound_flight.departure_airport_iata_code);
+    text_case::append_lowercase(values_[origin_iata],
+                                fare.outbound_flight.departure_airport_iata_code);
     values_[destination_iata].clear();
-    text_case::append_lowercase(values_[destination_iata], fare.outbound_flight.arrival_airport_iata_code);
+    text_case::append_lowercase(values_[destination_iata],
+                                fare.outbound_flight.arrival_airport_iata_code);
     return !holds_brace(market) && !holds_brace(values_[origin_iata]) &&
            !holds_brace(values_[destination_iata]);
 }

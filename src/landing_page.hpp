@@ -22,7 +22,12 @@ public:
 
 private:
     // The placeholders in the order in which they are replaced.
-    enum Placeholder : std::size_t { market_code, origin_iata, destination_iata, template_content_value };
+    enum Placeholder : std::size_t {
+        market_code,
+        origin_iata,
+        destination_iata,
+        template_content_value
+    };
     static constexpr std::array<std::string_view, 4> placeholders{
         "{{market_code}}", "{{origin_iata}}", "{{destination_iata}}", "{{template_content_value}}"};
 
@@ -42,9 +47,9 @@ private:
     // pass; otherwise the steps run one after another.
     bool braces_only_in_placeholders_ = false;
     std::vector<Segment> segments_;
-    std::string_view tail_;                // the literal text after the last placeholder
-    std::array<std::string, 4> values_;   // by Placeholder; template_content_value is "cici"
-    std::string spare_;                    // the text being built by a step
+    std::string_view tail_;              // the literal text after the last placeholder
+    std::array<std::string, 4> values_;  // by Placeholder; template_content_value is "cici"
+    std::string spare_;                  // the text being built by a step
 };
 
 }  // namespace vesk

@@ -42,8 +42,8 @@ struct ConverterObject {
 constexpr std::array<std::string_view, 1> constructor_parameters{"protocol"};
 constexpr std::array<std::string_view, 1> single_fare_parameters{"fare_object"};
 constexpr std::array<std::string_view, 6> flight_batch_parameters{
-    "fare_objects_list", "feed_title", "domain", "image_mapping", "default_image_url",
-    "landing_page"};
+    "fare_objects_list", "feed_title",        "domain",
+    "image_mapping",     "default_image_url", "landing_page"};
 constexpr std::array<std::string_view, 3> package_batch_parameters{"fare_objects_list",
                                                                    "feed_title", "domain"};
 
@@ -56,10 +56,8 @@ constexpr Signature fare_to_get_blue_xml{class_name, "fare_to_get_blue_xml",
 constexpr Signature fare_to_vp_facebook_xml{class_name, "fare_to_vp_facebook_xml",
                                             single_fare_parameters};
 constexpr Signature fares_to_facebook{class_name, "fares_to_facebook", flight_batch_parameters};
-constexpr Signature fares_to_google_xml{class_name, "fares_to_google_xml",
-                                        flight_batch_parameters};
-constexpr Signature fares_to_criteo_xml{class_name, "fares_to_criteo_xml",
-                                        flight_batch_parameters};
+constexpr Signature fares_to_google_xml{class_name, "fares_to_google_xml", flight_batch_parameters};
+constexpr Signature fares_to_criteo_xml{class_name, "fares_to_criteo_xml", flight_batch_parameters};
 constexpr Signature fares_to_get_blue_xml{class_name, "fares_to_get_blue_xml",
                                           flight_batch_parameters};
 constexpr Signature fares_to_vp_facebook_xml{class_name, "fares_to_vp_facebook_xml",
@@ -68,8 +66,7 @@ constexpr Signature fares_to_vp_facebook_xml{class_name, "fares_to_vp_facebook_x
 template <const Signature& S, auto Operation>
 constexpr PyMethodDef method() {
     const auto function = &python::feed_method<S, Operation>;
-    return {S.name.data(),
-            reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function)),
+    return {S.name.data(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function)),
             METH_FASTCALL | METH_KEYWORDS, python::method_doc<S>()};
 }
 
@@ -144,8 +141,7 @@ OwnedRef create_converter_type() {
     if (!tsv || PyObject_SetAttrString(type.get(), "TSV_PROTOCOL", tsv.get()) < 0) return {};
     auto* converter_type = reinterpret_cast<PyTypeObject*>(type.get());
     for (PyMethodDef& definition : converter_methods) {
-        const OwnedRef descriptor =
-            OwnedRef::steal(PyDescr_NewMethod(converter_type, &definition));
+        const OwnedRef descriptor = OwnedRef::steal(PyDescr_NewMethod(converter_type, &definition));
         if (!descriptor ||
             PyObject_SetAttrString(type.get(), definition.ml_name, descriptor.get()) < 0) {
             return {};

@@ -21,9 +21,9 @@ inline FeedError single_fare_error(models::json_reader::ReadError error) {
 }
 
 // A batch operation: logs the error and the whole text at Error, then fails with InvalidInput.
-inline FeedError batch_error(std::string_view log_target, models::json_reader::ReadError error,
-                             std::string_view json_input,
-                             const std::source_location& location = std::source_location::current()) {
+inline FeedError batch_error(
+    std::string_view log_target, models::json_reader::ReadError error, std::string_view json_input,
+    const std::source_location& location = std::source_location::current()) {
     log::emit(log_target, log::Level::Error, location,
               [&] { return "Error parsing json: " + error.message; });
     log::emit(log_target, log::Level::Error, location,

@@ -35,12 +35,14 @@ CaseClass case_class(char32_t code_point) {
 void append_lowercase_code_point(std::string& out, char32_t code_point) {
     const auto* run = range_at_or_before(tables::lowercase_runs, code_point);
     if (run != nullptr && code_point <= run->last && (code_point - run->first) % run->stride == 0) {
-        utf8::append(out, static_cast<char32_t>(static_cast<std::int32_t>(code_point) + run->delta));
+        utf8::append(out,
+                     static_cast<char32_t>(static_cast<std::int32_t>(code_point) + run->delta));
         return;
     }
     const auto* expansion = std::ranges::lower_bound(tables::lowercase_expansions, code_point, {},
                                                      &tables::LowercaseExpansion::code_point);
-    if (expansion != std::end(tables::lowercase_expansions) && expansion->code_point == code_point) {
+    if (expansion != std::end(tables::lowercase_expansions) &&
+        expansion->code_point == code_point) {
         out.append(expansion->utf8);
         return;
     }

@@ -128,7 +128,9 @@ def fares_text(*fares):
 def with_elements(item_text, contents):
     """item_text with the content of each named element replaced; every name must occur once."""
     for name, content in contents.items():
-        item_text, count = re.subn(f"<{name}>[^<]*</{name}>", lambda _: f"<{name}>{content}</{name}>", item_text)
+        item_text, count = re.subn(
+            f"<{name}>[^<]*</{name}>", lambda _: f"<{name}>{content}</{name}>", item_text
+        )
         assert count == 1, f"<{name}> occurs {count} times"
     return item_text
 

@@ -1,7 +1,14 @@
 """The parameters of every Converter method, in class declaration order."""
 
 SINGLE_FARE = ["fare_object"]
-FLIGHT_BATCH = ["fare_objects_list", "feed_title", "domain", "image_mapping", "default_image_url", "landing_page"]
+FLIGHT_BATCH = [
+    "fare_objects_list",
+    "feed_title",
+    "domain",
+    "image_mapping",
+    "default_image_url",
+    "landing_page",
+]
 PACKAGE_BATCH = ["fare_objects_list", "feed_title", "domain"]
 
 METHOD_PARAMETERS = {

@@ -46,14 +46,21 @@ def valid_arguments(name):
 def test_one_positional_argument_too_many(name):
     count = len(SIGNATURES[name])
     message = binding_error(name, *valid_arguments(name), "extra")
-    assert message == f"Converter.{name}() takes {count} positional arguments but {count + 1} were given"
+    assert (
+        message
+        == f"Converter.{name}() takes {count} positional arguments but {count + 1} were given"
+    )
 
 
 @pytest.mark.parametrize(
     "name, args, message",
     [
         ("__new__", (1, 2), "Converter.__new__() takes 1 positional arguments but 2 were given"),
-        ("fare_to_facebook", ("{}", "{}"), "Converter.fare_to_facebook() takes 1 positional arguments but 2 were given"),
+        (
+            "fare_to_facebook",
+            ("{}", "{}"),
+            "Converter.fare_to_facebook() takes 1 positional arguments but 2 were given",
+        ),
         (
             "fares_to_vp_facebook_xml",
             ("[]", "t", "d", {}, "i", "l"),
@@ -83,8 +90,18 @@ def test_keyword_for_a_parameter_already_given_by_position(name):
 @pytest.mark.parametrize(
     "name, args, kwargs, message",
     [
-        ("__new__", (), {}, "Converter.__new__() missing 1 required positional argument: 'protocol'"),
-        ("fare_to_google_xml", (), {}, "Converter.fare_to_google_xml() missing 1 required positional argument: 'fare_object'"),
+        (
+            "__new__",
+            (),
+            {},
+            "Converter.__new__() missing 1 required positional argument: 'protocol'",
+        ),
+        (
+            "fare_to_google_xml",
+            (),
+            {},
+            "Converter.fare_to_google_xml() missing 1 required positional argument: 'fare_object'",
+        ),
         (
             "fares_to_vp_facebook_xml",
             ("[]",),
@@ -144,9 +161,19 @@ def test_missing_every_argument(name):
     "name, args, kwargs, message",
     [
         # Too many positional arguments is reported before any keyword.
-        ("__new__", (1, 2), {"bogus": 3}, "Converter.__new__() takes 1 positional arguments but 2 were given"),
+        (
+            "__new__",
+            (1, 2),
+            {"bogus": 3},
+            "Converter.__new__() takes 1 positional arguments but 2 were given",
+        ),
         # A bad keyword is reported before missing parameters.
-        ("fares_to_google_xml", (), {"bogus": 1}, "Converter.fares_to_google_xml() got an unexpected keyword argument 'bogus'"),
+        (
+            "fares_to_google_xml",
+            (),
+            {"bogus": 1},
+            "Converter.fares_to_google_xml() got an unexpected keyword argument 'bogus'",
+        ),
         # Binding comes before conversion: the wrong types are never looked at.
         (
             "fares_to_facebook",
@@ -176,7 +203,10 @@ def test_all_arguments_by_keyword_in_any_order(name, converter):
 
 
 TEXT_PARAMETERS = [
-    (name, parameter) for name in METHODS for parameter in SIGNATURES[name] if parameter != "image_mapping"
+    (name, parameter)
+    for name in METHODS
+    for parameter in SIGNATURES[name]
+    if parameter != "image_mapping"
 ]
 
 
@@ -186,7 +216,10 @@ def test_text_parameter_refuses_other_types(name, parameter, value):
     arguments = {p: VALID[p] for p in SIGNATURES[name]}
     arguments[parameter] = value
     message = binding_error(name, **arguments)
-    assert message == f"argument '{parameter}': '{type(value).__name__}' object cannot be converted to 'str'"
+    assert (
+        message
+        == f"argument '{parameter}': '{type(value).__name__}' object cannot be converted to 'str'"
+    )
 
 
 @pytest.mark.parametrize("name, parameter", TEXT_PARAMETERS)
@@ -224,17 +257,28 @@ def test_str_subclass_is_read_by_its_characters(converter):
 def test_image_mapping_refuses_non_dicts(converter, value):
     with pytest.raises(TypeError) as raised:
         converter.fares_to_google_xml("[]", "t", "d", value, "i", "l")
-    assert str(raised.value) == f"argument 'image_mapping': '{type(value).__name__}' object cannot be converted to 'dict'"
+    assert (
+        str(raised.value)
+        == f"argument 'image_mapping': '{type(value).__name__}' object cannot be converted to 'dict'"
+    )
 
 
 @pytest.mark.parametrize(
     "mapping, type_name",
-    [({1: "x"}, "int"), ({"JFK": None}, "NoneType"), ({"JFK": b"x"}, "bytes"), ({"A": "x", b"B": "y"}, "bytes")],
+    [
+        ({1: "x"}, "int"),
+        ({"JFK": None}, "NoneType"),
+        ({"JFK": b"x"}, "bytes"),
+        ({"A": "x", b"B": "y"}, "bytes"),
+    ],
 )
 def test_image_mapping_keys_and_values_must_be_str(converter, mapping, type_name):
     with pytest.raises(TypeError) as raised:
         converter.fares_to_google_xml("[]", "t", "d", mapping, "i", "l")
-    assert str(raised.value) == f"argument 'image_mapping': '{type_name}' object cannot be converted to 'str'"
+    assert (
+        str(raised.value)
+        == f"argument 'image_mapping': '{type_name}' object cannot be converted to 'str'"
+    )
 
 
 @pytest.mark.parametrize("mapping", [{"\ud800": "x"}, {"JFK": "\udfff"}])
@@ -297,7 +341,9 @@ def test_image_mapping_is_copied_before_python_code_runs_during_the_call(convert
     vandal = Vandal()
     logger.addHandler(vandal)
     try:
-        document = converter.fares_to_google_xml(one_fare_list, "t", "d", mapping, "default.jpg", "l")
+        document = converter.fares_to_google_xml(
+            one_fare_list, "t", "d", mapping, "default.jpg", "l"
+        )
     finally:
         logger.removeHandler(vandal)
     assert mapping == {"JFK": "changed.jpg"}
@@ -345,7 +391,10 @@ def test_protocol_beyond_64_bits_raises_pythons_own_overflow_error(value):
         ("1", "argument 'protocol': 'str' object cannot be interpreted as an integer"),
         (1.0, "argument 'protocol': 'float' object cannot be interpreted as an integer"),
         (None, "argument 'protocol': 'NoneType' object cannot be interpreted as an integer"),
-        (Converter(1), "argument 'protocol': 'Converter' object cannot be interpreted as an integer"),
+        (
+            Converter(1),
+            "argument 'protocol': 'Converter' object cannot be interpreted as an integer",
+        ),
         (Index(TypeError("no index today")), "argument 'protocol': no index today"),
         (Index("1"), "argument 'protocol': __index__ returned non-int (type str)"),
     ],
@@ -371,7 +420,9 @@ class NarrowTypeError(TypeError):
     pass
 
 
-@pytest.mark.parametrize("error", [ValueError("not today"), NarrowTypeError("narrow"), ZeroDivisionError()])
+@pytest.mark.parametrize(
+    "error", [ValueError("not today"), NarrowTypeError("narrow"), ZeroDivisionError()]
+)
 def test_other_exceptions_from_index_pass_through_unchanged(error):
     with pytest.raises(type(error)) as raised:
         Converter(Index(error))

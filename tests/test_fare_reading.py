@@ -25,13 +25,24 @@ PACKAGE = json_text(package_fare())
 def flight_with_unknown_members():
     fare = flight_fare()
     flight = fare["outboundFlight"]
-    for record in [fare, fare["priceSpecification"], flight, flight["origin"], flight["origin"]["city"]]:
+    for record in [
+        fare,
+        fare["priceSpecification"],
+        flight,
+        flight["origin"],
+        flight["origin"]["city"],
+    ]:
         record["extra"] = [{"nested": [{"deeper": {}}, 1, None]}, "text"]
     return json_text(fare)
 
 
 FLIGHT_FARE_CASES = [
-    pytest.param("one", '{"TessaroId":"F1"}', "missing field `tessaroId` at line 1 column 18", id="key-in-other-case"),
+    pytest.param(
+        "one",
+        '{"TessaroId":"F1"}',
+        "missing field `tessaroId` at line 1 column 18",
+        id="key-in-other-case",
+    ),
     pytest.param(
         "one",
         '{"tessaroId":"F1","tessaroId":"F2"}',
@@ -51,7 +62,10 @@ FLIGHT_FARE_CASES = [
         id="price-as-a-number",
     ),
     pytest.param(
-        "one", '{"outboundFlight":{"origin":{}}}', "missing field `city` at line 1 column 30", id="place-without-city"
+        "one",
+        '{"outboundFlight":{"origin":{}}}',
+        "missing field `city` at line 1 column 30",
+        id="place-without-city",
     ),
     pytest.param(
         "one",
@@ -60,10 +74,17 @@ FLIGHT_FARE_CASES = [
         id="city-without-name",
     ),
     pytest.param(
-        "one", json_text(flight_fare(origin=None)), ReadsAs(json_text(flight_fare(origin=ABSENT))), id="null-origin"
+        "one",
+        json_text(flight_fare(origin=None)),
+        ReadsAs(json_text(flight_fare(origin=ABSENT))),
+        id="null-origin",
     ),
-    pytest.param("one", json_text(flight_fare(return_date=None)), ReadsAs(FLIGHT), id="null-return-date"),
-    pytest.param("one", flight_with_unknown_members(), ReadsAs(FLIGHT), id="unknown-members-in-every-record"),
+    pytest.param(
+        "one", json_text(flight_fare(return_date=None)), ReadsAs(FLIGHT), id="null-return-date"
+    ),
+    pytest.param(
+        "one", flight_with_unknown_members(), ReadsAs(FLIGHT), id="unknown-members-in-every-record"
+    ),
     pytest.param(
         "one",
         '["F1","ONE_WAY",["EUR","99.90"],["LHR","CDG",null,null],"2024-05-01",null,null]',
@@ -77,7 +98,10 @@ FLIGHT_FARE_CASES = [
         id="array-form-too-short",
     ),
     pytest.param(
-        "one", f"[{FLIGHT}]", "invalid type: map, expected a string at line 1 column 1", id="list-to-single-read"
+        "one",
+        f"[{FLIGHT}]",
+        "invalid type: map, expected a string at line 1 column 1",
+        id="list-to-single-read",
     ),
     pytest.param(
         "list",
@@ -96,7 +120,10 @@ PACKAGE_FARE_CASES = [
         id="empty-array-as-one-fare",
     ),
     pytest.param(
-        "one", f"[{PACKAGE}]", "invalid type: map, expected a string at line 1 column 1", id="list-to-single-read"
+        "one",
+        f"[{PACKAGE}]",
+        "invalid type: map, expected a string at line 1 column 1",
+        id="list-to-single-read",
     ),
     pytest.param(
         "one",
@@ -141,7 +168,10 @@ PACKAGE_FARE_CASES = [
         id="guests-array-form",
     ),
     pytest.param(
-        "one", '{"hotel":{"rating":{"value":1e400}}}', "number out of range at line 1 column 33", id="rating-beyond-f64"
+        "one",
+        '{"hotel":{"rating":{"value":1e400}}}',
+        "number out of range at line 1 column 33",
+        id="rating-beyond-f64",
     ),
     pytest.param(
         "one",
@@ -193,52 +223,95 @@ JSON_RULE_CASES = [
     pytest.param("one", "", "EOF while parsing a value at line 1 column 0", id="empty-text"),
     pytest.param("list", "  ", "EOF while parsing a value at line 1 column 2", id="blanks-only"),
     pytest.param("one", FLIGHT + "\n", ReadsAs(FLIGHT), id="final-line-feed"),
-    pytest.param("one", FLIGHT + "\nx", "trailing characters at line 2 column 1", id="trailing-characters"),
-    pytest.param("one", "{}", "missing field `tessaroId` at line 1 column 2", id="empty-object"),
-    pytest.param("list", "{}", "invalid type: map, expected a sequence at line 1 column 0", id="object-to-list-read"),
     pytest.param(
-        "one", '{"extra":' + "[" * 200 + "]" * 200 + "," + FLIGHT[1:], ReadsAs(FLIGHT), id="unknown-value-200-deep"
+        "one", FLIGHT + "\nx", "trailing characters at line 2 column 1", id="trailing-characters"
     ),
-    pytest.param("one", '{"extra":1e400,' + FLIGHT[1:], ReadsAs(FLIGHT), id="unknown-value-beyond-f64"),
-    pytest.param("one", '{"extra":[1,]}', "expected value at line 1 column 13", id="malformed-unknown-value"),
+    pytest.param("one", "{}", "missing field `tessaroId` at line 1 column 2", id="empty-object"),
+    pytest.param(
+        "list",
+        "{}",
+        "invalid type: map, expected a sequence at line 1 column 0",
+        id="object-to-list-read",
+    ),
+    pytest.param(
+        "one",
+        '{"extra":' + "[" * 200 + "]" * 200 + "," + FLIGHT[1:],
+        ReadsAs(FLIGHT),
+        id="unknown-value-200-deep",
+    ),
+    pytest.param(
+        "one", '{"extra":1e400,' + FLIGHT[1:], ReadsAs(FLIGHT), id="unknown-value-beyond-f64"
+    ),
+    pytest.param(
+        "one", '{"extra":[1,]}', "expected value at line 1 column 13", id="malformed-unknown-value"
+    ),
     pytest.param(
         "one",
         '{"tessaroId":' + "[" * 200 + "]" * 200 + "}",
         "invalid type: sequence, expected a string at line 1 column 13",
         id="known-key-200-deep",
     ),
-    pytest.param("one", '{"tessaroId":1e400}', "number out of range at line 1 column 18", id="known-key-beyond-f64"),
+    pytest.param(
+        "one",
+        '{"tessaroId":1e400}',
+        "number out of range at line 1 column 18",
+        id="known-key-beyond-f64",
+    ),
     pytest.param(
         "one",
         '{"returnDate":null,"returnDate":"2024-05-08"}',
         "duplicate field `returnDate` at line 1 column 31",
         id="repeated-key-after-null",
     ),
-    pytest.param("one", FLIGHT.replace('"tessaroId"', '"tessaro\\u0049d"'), ReadsAs(FLIGHT), id="escaped-key"),
+    pytest.param(
+        "one", FLIGHT.replace('"tessaroId"', '"tessaro\\u0049d"'), ReadsAs(FLIGHT), id="escaped-key"
+    ),
     pytest.param(
         "one",
         json.dumps(flight_fare(origin="Zürich 🛫\t"), ensure_ascii=True),
         ReadsAs(json_text(flight_fare(origin="Zürich 🛫\t"))),
         id="escapes-and-surrogate-pairs",
     ),
-    pytest.param("one", '{"tessaroId":"F1",}', "trailing comma at line 1 column 19", id="trailing-comma"),
-    pytest.param("one", "{'tessaroId':'F1'}", "key must be a string at line 1 column 2", id="single-quotes"),
+    pytest.param(
+        "one", '{"tessaroId":"F1",}', "trailing comma at line 1 column 19", id="trailing-comma"
+    ),
+    pytest.param(
+        "one", "{'tessaroId':'F1'}", "key must be a string at line 1 column 2", id="single-quotes"
+    ),
     pytest.param("one", "/* fare */{}", "expected value at line 1 column 1", id="comment"),
     pytest.param("one", '{"tessaroId":NaN}', "expected value at line 1 column 14", id="nan"),
-    pytest.param("one", '{"tessaroId":+1}', "expected value at line 1 column 14", id="leading-plus"),
-    pytest.param("one", '{"tessaroId":01}', "invalid number at line 1 column 15", id="leading-zero"),
-    pytest.param("one", '{"tessaroId":tru}', "expected ident at line 1 column 17", id="misspelt-true"),
-    pytest.param("one", '{"tessaroId" "F1"}', "expected `:` at line 1 column 14", id="missing-colon"),
-    pytest.param("one", '{"tessaroId":"F1" "x":1}', "expected `,` or `}` at line 1 column 19", id="missing-comma"),
+    pytest.param(
+        "one", '{"tessaroId":+1}', "expected value at line 1 column 14", id="leading-plus"
+    ),
+    pytest.param(
+        "one", '{"tessaroId":01}', "invalid number at line 1 column 15", id="leading-zero"
+    ),
+    pytest.param(
+        "one", '{"tessaroId":tru}', "expected ident at line 1 column 17", id="misspelt-true"
+    ),
+    pytest.param(
+        "one", '{"tessaroId" "F1"}', "expected `:` at line 1 column 14", id="missing-colon"
+    ),
+    pytest.param(
+        "one",
+        '{"tessaroId":"F1" "x":1}',
+        "expected `,` or `}` at line 1 column 19",
+        id="missing-comma",
+    ),
     pytest.param(
         "one",
         '{"tessaroId":"F\x01"}',
         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 16",
         id="raw-control-character",
     ),
-    pytest.param("one", '{"tessaroId":"\\x"}', "invalid escape at line 1 column 16", id="invalid-escape"),
     pytest.param(
-        "one", '{"tessaroId":"\\ud800"}', "unexpected end of hex escape at line 1 column 21", id="lead-surrogate-alone"
+        "one", '{"tessaroId":"\\x"}', "invalid escape at line 1 column 16", id="invalid-escape"
+    ),
+    pytest.param(
+        "one",
+        '{"tessaroId":"\\ud800"}',
+        "unexpected end of hex escape at line 1 column 21",
+        id="lead-surrogate-alone",
     ),
     pytest.param(
         "one",

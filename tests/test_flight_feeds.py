@@ -151,7 +151,15 @@ def feed_log():
         yield records
 
 
-def feed(converter, method, fares_json, images=None, landing_page=LANDING_PAGE, title=TITLE, domain=DOMAIN):
+def feed(
+    converter,
+    method,
+    fares_json,
+    images=None,
+    landing_page=LANDING_PAGE,
+    title=TITLE,
+    domain=DOMAIN,
+):
     return getattr(converter, method)(
         fares_json, title, domain, IMAGES if images is None else images, DEFAULT_IMAGE, landing_page
     )
@@ -169,9 +177,9 @@ def image_entry(method, text):
 )
 @pytest.mark.parametrize("method", METHODS)
 def test_empty_list_gives_the_bare_envelope(converter, feed_log, method, title, domain):
-    assert feed(converter, method, "[]", title=title, domain=domain) == EMPTY_DOCUMENTS[method].format(
-        title=title, domain=domain
-    )
+    assert feed(converter, method, "[]", title=title, domain=domain) == EMPTY_DOCUMENTS[
+        method
+    ].format(title=title, domain=domain)
     logger = LOGGERS[method]
     assert feed_log == [
         (logger, logging.INFO, "Parsed 0 fare objects"),
@@ -185,7 +193,11 @@ def test_document_of_two_fares(converter, feed_log, method):
     logger = LOGGERS[method]
     assert feed_log == [
         (logger, logging.INFO, "Parsed 2 fare objects"),
-        (logger, logging.INFO, f"No image url for: {MISSING_IMAGE_ENTRY[method]} trying the DEFAULT_IMAGE_URL"),
+        (
+            logger,
+            logging.INFO,
+            f"No image url for: {MISSING_IMAGE_ENTRY[method]} trying the DEFAULT_IMAGE_URL",
+        ),
         (logger, logging.INFO, "Processed xml feeds items: 2"),
     ]
 
@@ -195,7 +207,13 @@ def test_documents_of_ordinary_fares_are_well_formed(converter, method):
     fares = [
         FIRST,
         SECOND,
-        flight_fare(tessaro_id="T-300", departure="GRU", arrival="ZRH", origin="São Paulo", destination="Zürich"),
+        flight_fare(
+            tessaro_id="T-300",
+            departure="GRU",
+            arrival="ZRH",
+            origin="São Paulo",
+            destination="Zürich",
+        ),
     ]
     document = feed(converter, method, fares_text(*fares))
     items_path, id_element = ITEM_PATHS[method]
@@ -208,14 +226,18 @@ def test_documents_of_ordinary_fares_are_well_formed(converter, method):
     assert len(xml.dom.minidom.parseString(document).getElementsByTagName(item_tag)) == 3
 
 
-TEMPLATE = "/{{market_code}}/flights/{{origin_iata}}-{{destination_iata}}?t={{template_content_value}}"
+TEMPLATE = (
+    "/{{market_code}}/flights/{{origin_iata}}-{{destination_iata}}?t={{template_content_value}}"
+)
 
 
 @pytest.mark.parametrize(
     "template, fare_parts, link",
     [
         pytest.param(TEMPLATE, {"market": "GB"}, "/gb/flights/lhr-jfk?t=cici", id="market"),
-        pytest.param(TEMPLATE, {"market": ABSENT}, "/ww/flights/lhr-jfk?t=cici", id="market-absent"),
+        pytest.param(
+            TEMPLATE, {"market": ABSENT}, "/ww/flights/lhr-jfk?t=cici", id="market-absent"
+        ),
         pytest.param(TEMPLATE, {"market": None}, "/ww/flights/lhr-jfk?t=cici", id="market-null"),
         pytest.param(TEMPLATE, {"market": ""}, "//flights/lhr-jfk?t=cici", id="market-empty"),
         pytest.param(
@@ -242,7 +264,12 @@ TEMPLATE = "/{{market_code}}/flights/{{origin_iata}}-{{destination_iata}}?t={{te
             "/gb/flights/lhr-{{market_code}}?t=cici",
             id="value-brings-an-earlier-placeholder",
         ),
-        pytest.param("https://fly.example/deals", {"market": "GB"}, "https://fly.example/deals", id="no-placeholders"),
+        pytest.param(
+            "https://fly.example/deals",
+            {"market": "GB"},
+            "https://fly.example/deals",
+            id="no-placeholders",
+        ),
         pytest.param(
             "/{market_code}/{{unknown}}/{{ origin_iata }}",
             {"market": "GB"},
@@ -259,23 +286,41 @@ TEMPLATE = "/{{market_code}}/flights/{{origin_iata}}-{{destination_iata}}?t={{te
 )
 def test_landing_page_link(converter, template, fare_parts, link):
     fare = flight_fare(**{"departure": "LHR", "arrival": "JFK", **fare_parts})
-    document = converter.fares_to_google_xml(fares_text(fare), TITLE, DOMAIN, {}, DEFAULT_IMAGE, template)
+    document = converter.fares_to_google_xml(
+        fares_text(fare), TITLE, DOMAIN, {}, DEFAULT_IMAGE, template
+    )
     assert ET.fromstring(document).findtext("listing/url") == link
 
 
 @pytest.mark.parametrize("method", METHODS)
 def test_image_lookup_by_exact_destination_code(converter, feed_log, method):
     arrivals = ["JFK", "ORY", "jfk", "JFK", "BCN", "ORY", "LHR"]
-    cities = {"JFK": "New York", "jfk": "New York", "BCN": "Barcelona", "ORY": "Paris", "LHR": "London"}
+    cities = {
+        "JFK": "New York",
+        "jfk": "New York",
+        "BCN": "Barcelona",
+        "ORY": "Paris",
+        "LHR": "London",
+    }
     fares = [
-        flight_fare(tessaro_id=f"T{n}", departure="MAD", origin="Madrid", arrival=code, destination=cities[code])
+        flight_fare(
+            tessaro_id=f"T{n}",
+            departure="MAD",
+            origin="Madrid",
+            arrival=code,
+            destination=cities[code],
+        )
         for n, code in enumerate(arrivals)
     ]
     document = feed(converter, method, fares_text(*fares))
     image_for = {**IMAGES, "jfk": DEFAULT_IMAGE, "BCN": DEFAULT_IMAGE, "ORY": DEFAULT_IMAGE}
-    assert element_texts(document, IMAGE_ELEMENTS[method]) == [image_entry(method, image_for[c]) for c in arrivals]
+    assert element_texts(document, IMAGE_ELEMENTS[method]) == [
+        image_entry(method, image_for[c]) for c in arrivals
+    ]
     missing = (
-        "Paris - Madrid,New York - Madrid,Barcelona - Madrid" if method == "fares_to_get_blue_xml" else "ORY,jfk,BCN"
+        "Paris - Madrid,New York - Madrid,Barcelona - Madrid"
+        if method == "fares_to_get_blue_xml"
+        else "ORY,jfk,BCN"
     )
     logger = LOGGERS[method]
     assert feed_log == [
@@ -294,20 +339,33 @@ def test_get_blue_additional_image_is_always_the_default(converter):
 @pytest.mark.parametrize(
     "method, contents",
     [
-        ("fares_to_facebook", {"origin_city": "Tom &amp; Jerry", "destination_city": "A &amp;amp; B"}),
+        (
+            "fares_to_facebook",
+            {"origin_city": "Tom &amp; Jerry", "destination_city": "A &amp;amp; B"},
+        ),
         ("fares_to_google_xml", {"origin_city": "Tom & Jerry", "destination_city": "A &amp; B"}),
         (
             "fares_to_criteo_xml",
-            {"origin_city": "Tom & Jerry", "destination_city": "A &amp; B", "g:title": "Tom & Jerry - A &amp; B"},
+            {
+                "origin_city": "Tom & Jerry",
+                "destination_city": "A &amp; B",
+                "g:title": "Tom & Jerry - A &amp; B",
+            },
         ),
         (
             "fares_to_get_blue_xml",
-            {"CUSTOM_LABEL_0": "Tom & Jerry", "CUSTOM_LABEL_1": "A &amp; B", "DESCRIPTION": "A &amp; B - Tom & Jerry"},
+            {
+                "CUSTOM_LABEL_0": "Tom & Jerry",
+                "CUSTOM_LABEL_1": "A &amp; B",
+                "DESCRIPTION": "A &amp; B - Tom & Jerry",
+            },
         ),
     ],
 )
 def test_only_facebook_escapes_ampersands_in_city_names(converter, method, contents):
-    document = feed(converter, method, fares_text(flight_fare(origin="Tom & Jerry", destination="A &amp; B")))
+    document = feed(
+        converter, method, fares_text(flight_fare(origin="Tom & Jerry", destination="A &amp; B"))
+    )
     assert {name: element_texts(document, name) for name in contents} == {
         name: [text] for name, text in contents.items()
     }
@@ -317,17 +375,24 @@ def test_only_facebook_escapes_ampersands_in_city_names(converter, method, conte
 # lacks FCO only.
 WITHOUT_CITY_NAMES = [
     flight_fare(tessaro_id="C1", departure="LHR", origin=None, arrival="CDG", destination="Paris"),
-    flight_fare(tessaro_id="C2", departure="AMS", origin="Amsterdam", arrival="CDG", destination=ABSENT),
+    flight_fare(
+        tessaro_id="C2", departure="AMS", origin="Amsterdam", arrival="CDG", destination=ABSENT
+    ),
     flight_fare(tessaro_id="C3", departure="ORY", origin="", arrival="JFK", destination=""),
-    flight_fare(tessaro_id="C4", departure="LHR", origin=ABSENT, arrival="BCN", destination="Barcelona"),
-    flight_fare(tessaro_id="C5", departure="MAD", origin="Madrid", arrival="FCO", destination="Rome"),
+    flight_fare(
+        tessaro_id="C4", departure="LHR", origin=ABSENT, arrival="BCN", destination="Barcelona"
+    ),
+    flight_fare(
+        tessaro_id="C5", departure="MAD", origin="Madrid", arrival="FCO", destination="Rome"
+    ),
     flight_fare(tessaro_id="C6", departure="OPO", origin=" ", arrival="CDG", destination="Paris"),
 ]
 IMAGES_BUT_FCO = {code: f"https://img.example/{code}.jpg" for code in ["CDG", "JFK", "BCN"]}
 
 
 @pytest.mark.parametrize(
-    "method, missing_image_entry", [("fares_to_facebook", "FCO"), ("fares_to_get_blue_xml", "Rome - Madrid")]
+    "method, missing_image_entry",
+    [("fares_to_facebook", "FCO"), ("fares_to_get_blue_xml", "Rome - Madrid")],
 )
 def test_missing_city_names_fail_the_batch(converter, feed_log, method, missing_image_entry):
     with pytest.raises(OSError) as raised:
@@ -337,7 +402,11 @@ def test_missing_city_names_fail_the_batch(converter, feed_log, method, missing_
     logger = LOGGERS[method]
     assert feed_log == [
         (logger, logging.INFO, "Parsed 6 fare objects"),
-        (logger, logging.INFO, f"No image url for: {missing_image_entry} trying the DEFAULT_IMAGE_URL"),
+        (
+            logger,
+            logging.INFO,
+            f"No image url for: {missing_image_entry} trying the DEFAULT_IMAGE_URL",
+        ),
     ]
 
 
@@ -348,14 +417,25 @@ def test_missing_city_names_fail_the_batch(converter, feed_log, method, missing_
         ("fares_to_criteo_xml", "origin_city", "destination_city"),
     ],
 )
-def test_google_and_criteo_accept_missing_city_names(converter, method, origin_element, destination_element):
+def test_google_and_criteo_accept_missing_city_names(
+    converter, method, origin_element, destination_element
+):
     document = feed(converter, method, fares_text(*WITHOUT_CITY_NAMES), images=IMAGES_BUT_FCO)
     assert element_texts(document, origin_element) == ["", "Amsterdam", "", "", "Madrid", " "]
-    assert element_texts(document, destination_element) == ["Paris", "", "", "Barcelona", "Rome", "Paris"]
+    assert element_texts(document, destination_element) == [
+        "Paris",
+        "",
+        "",
+        "Barcelona",
+        "Rome",
+        "Paris",
+    ]
 
 
 def test_criteo_title_joins_whatever_city_names_there_are(converter):
-    document = feed(converter, "fares_to_criteo_xml", fares_text(*WITHOUT_CITY_NAMES), images=IMAGES_BUT_FCO)
+    document = feed(
+        converter, "fares_to_criteo_xml", fares_text(*WITHOUT_CITY_NAMES), images=IMAGES_BUT_FCO
+    )
     assert element_texts(document, "g:title") == [
         " - Paris",
         "Amsterdam - ",

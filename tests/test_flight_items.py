@@ -131,7 +131,9 @@ def test_dates_do_not_reach_criteo_and_get_blue_items(converter, method):
 @pytest.mark.parametrize("method", METHODS)
 def test_city_name_is_written_unchanged(converter, method, city):
     fare = flight_fare(origin=city, return_date="2024-05-08")
-    assert item(converter, method, fare) == with_elements(ITEMS[method], {CITY_ELEMENTS[method][0]: city})
+    assert item(converter, method, fare) == with_elements(
+        ITEMS[method], {CITY_ELEMENTS[method][0]: city}
+    )
 
 
 @pytest.mark.parametrize("method", METHODS)
@@ -145,9 +147,7 @@ def test_item_depends_on_the_fare_only(method):
 
 @pytest.mark.parametrize("method", METHODS)
 def test_array_form_of_the_fare_gives_the_same_item(converter, method):
-    array_form = (
-        '["F1","ONE_WAY",["EUR","99.90"],["LHR","CDG",[["London"]],[["Paris"]]],"2024-05-01","2024-05-08",null]'
-    )
+    array_form = '["F1","ONE_WAY",["EUR","99.90"],["LHR","CDG",[["London"]],[["Paris"]]],"2024-05-01","2024-05-08",null]'
     assert getattr(converter, method)(array_form) == ITEMS[method]
 
 
@@ -157,7 +157,10 @@ def test_array_form_of_the_fare_gives_the_same_item(converter, method):
         (json_text([FARE]), "invalid type: map, expected a string at line 1 column 1"),
         ("", "EOF while parsing a value at line 1 column 0"),
         ('{"tessaroId": "F1"', "EOF while parsing an object at line 1 column 18"),
-        ('{"tessaroId": "F1", "journeyType": "ONE_', "EOF while parsing a string at line 1 column 40"),
+        (
+            '{"tessaroId": "F1", "journeyType": "ONE_',
+            "EOF while parsing a string at line 1 column 40",
+        ),
     ],
     ids=["list-of-fares", "empty", "ends-after-a-member", "ends-inside-a-string"],
 )

@@ -14,10 +14,18 @@ import pytest
 
 import vesk_fares_to_xml
 
-CORPUS = pathlib.Path(__file__).resolve().parents[1] / ".." / "shared" / "json-test-suite" / "test_parsing"
+CORPUS = (
+    pathlib.Path(__file__).resolve().parents[1]
+    / ".."
+    / "shared"
+    / "json-test-suite"
+    / "test_parsing"
+)
 FILES = sorted(CORPUS.glob("*.json")) if CORPUS.is_dir() else []
 
-pytestmark = pytest.mark.skipif(not FILES, reason="the JSON conformance corpus is not beside the repository")
+pytestmark = pytest.mark.skipif(
+    not FILES, reason="the JSON conformance corpus is not beside the repository"
+)
 
 GRAMMAR_REASONS = (
     "EOF while parsing a list",

@@ -21,18 +21,35 @@ if UNDER_ADDRESS_SANITIZER:
     ITERATIONS = 2_000
 
 FLIGHT = json_text(flight_fare())
-FLIGHTS = fares_text(flight_fare(tessaro_id="F1", arrival="JFK"), flight_fare(tessaro_id="F2", arrival="CDG"))
+FLIGHTS = fares_text(
+    flight_fare(tessaro_id="F1", arrival="JFK"), flight_fare(tessaro_id="F2", arrival="CDG")
+)
 PACKAGE = json_text(package_fare())
 PACKAGES = fares_text(package_fare(tessaro_id="P1"), package_fare(tessaro_id="P2"))
 NO_CITY = fares_text(flight_fare(destination=None))
 NO_HOTEL_IMAGE = package_fare(images=())
 FEED = ["Offers feed", "https://feeds.example/offers.xml"]
 IMAGES = {"JFK": "https://img.example/new-york.jpg", "LHR": "https://img.example/london.jpg"}
-FLIGHT_SETTINGS = [*FEED, IMAGES, "https://img.example/default.jpg", "https://travel.example/{{market_code}}/{{origin_iata}}"]
+FLIGHT_SETTINGS = [
+    *FEED,
+    IMAGES,
+    "https://img.example/default.jpg",
+    "https://travel.example/{{market_code}}/{{origin_iata}}",
+]
 LONE_SURROGATE = "text \ud800 with a lone surrogate"
 
-SINGLE_FLIGHT = ["fare_to_facebook", "fare_to_google_xml", "fare_to_criteo_xml", "fare_to_get_blue_xml"]
-FLIGHT_BATCH = ["fares_to_facebook", "fares_to_google_xml", "fares_to_criteo_xml", "fares_to_get_blue_xml"]
+SINGLE_FLIGHT = [
+    "fare_to_facebook",
+    "fare_to_google_xml",
+    "fare_to_criteo_xml",
+    "fare_to_get_blue_xml",
+]
+FLIGHT_BATCH = [
+    "fares_to_facebook",
+    "fares_to_google_xml",
+    "fares_to_criteo_xml",
+    "fares_to_get_blue_xml",
+]
 
 
 def case(label, method, args, raises=None, **kwargs):
@@ -52,33 +69,92 @@ CASES = [
     case("valid", "fare_to_vp_facebook_xml", [PACKAGE]),
     *(case("valid", method, [FLIGHTS, *FLIGHT_SETTINGS]) for method in FLIGHT_BATCH),
     case("valid", "fares_to_vp_facebook_xml", [PACKAGES, *FEED]),
-    case("by keyword", "fares_to_criteo_xml", [], **dict(zip(
-        ["fare_objects_list", "feed_title", "domain", "image_mapping", "default_image_url", "landing_page"],
-        [FLIGHTS, *FLIGHT_SETTINGS],
-    ))),
-    *(case("reading error", method, ['{"tessaroId": 7}'], "OSError")
-      for method in [*SINGLE_FLIGHT, "fare_to_vp_facebook_xml"]),
-    *(case("reading error", method, ["[{]", *FLIGHT_SETTINGS], "OSError") for method in FLIGHT_BATCH),
+    case(
+        "by keyword",
+        "fares_to_criteo_xml",
+        [],
+        **dict(
+            zip(
+                [
+                    "fare_objects_list",
+                    "feed_title",
+                    "domain",
+                    "image_mapping",
+                    "default_image_url",
+                    "landing_page",
+                ],
+                [FLIGHTS, *FLIGHT_SETTINGS],
+            )
+        ),
+    ),
+    *(
+        case("reading error", method, ['{"tessaroId": 7}'], "OSError")
+        for method in [*SINGLE_FLIGHT, "fare_to_vp_facebook_xml"]
+    ),
+    *(
+        case("reading error", method, ["[{]", *FLIGHT_SETTINGS], "OSError")
+        for method in FLIGHT_BATCH
+    ),
     case("reading error", "fares_to_vp_facebook_xml", ["[{]", *FEED], "OSError"),
     # The last argument has the wrong type, so every argument before it has been converted. (Not None:
     # its reference count moves with everything the interpreter does.)
-    *(case("wrong type", method, [12.5], "TypeError") for method in [*SINGLE_FLIGHT, "fare_to_vp_facebook_xml"]),
-    *(case("wrong type", method, [FLIGHTS, *FLIGHT_SETTINGS[:-1], 12.5], "TypeError") for method in FLIGHT_BATCH),
+    *(
+        case("wrong type", method, [12.5], "TypeError")
+        for method in [*SINGLE_FLIGHT, "fare_to_vp_facebook_xml"]
+    ),
+    *(
+        case("wrong type", method, [FLIGHTS, *FLIGHT_SETTINGS[:-1], 12.5], "TypeError")
+        for method in FLIGHT_BATCH
+    ),
     case("wrong type", "fares_to_vp_facebook_xml", [PACKAGES, FEED[0], 12.5], "TypeError"),
-    case("map value not a str", "fares_to_google_xml",
-         [FLIGHTS, *FEED, {"JFK": "https://img.example/jfk.jpg", "CDG": 5}, *FLIGHT_SETTINGS[3:]], "TypeError"),
+    case(
+        "map value not a str",
+        "fares_to_google_xml",
+        [FLIGHTS, *FEED, {"JFK": "https://img.example/jfk.jpg", "CDG": 5}, *FLIGHT_SETTINGS[3:]],
+        "TypeError",
+    ),
     case("missing arguments", "fares_to_criteo_xml", [FLIGHTS, *FEED], "TypeError"),
-    case("too many arguments", "fares_to_criteo_xml", [FLIGHTS, *FLIGHT_SETTINGS, "extra text"], "TypeError"),
-    case("unexpected keyword", "fares_to_criteo_xml", [FLIGHTS, *FLIGHT_SETTINGS], "TypeError", colour="blue"),
-    case("multiple values", "fares_to_criteo_xml", [FLIGHTS, *FLIGHT_SETTINGS], "TypeError", domain="again"),
+    case(
+        "too many arguments",
+        "fares_to_criteo_xml",
+        [FLIGHTS, *FLIGHT_SETTINGS, "extra text"],
+        "TypeError",
+    ),
+    case(
+        "unexpected keyword",
+        "fares_to_criteo_xml",
+        [FLIGHTS, *FLIGHT_SETTINGS],
+        "TypeError",
+        colour="blue",
+    ),
+    case(
+        "multiple values",
+        "fares_to_criteo_xml",
+        [FLIGHTS, *FLIGHT_SETTINGS],
+        "TypeError",
+        domain="again",
+    ),
     case("lone surrogate", "fare_to_facebook", [LONE_SURROGATE], "UnicodeEncodeError"),
-    case("lone surrogate", "fares_to_google_xml", [FLIGHTS, *FLIGHT_SETTINGS[:-1], LONE_SURROGATE], "UnicodeEncodeError"),
-    case("lone surrogate in the map", "fares_to_get_blue_xml",
-         [FLIGHTS, *FEED, {"JFK": LONE_SURROGATE}, *FLIGHT_SETTINGS[3:]], "UnicodeEncodeError"),
+    case(
+        "lone surrogate",
+        "fares_to_google_xml",
+        [FLIGHTS, *FLIGHT_SETTINGS[:-1], LONE_SURROGATE],
+        "UnicodeEncodeError",
+    ),
+    case(
+        "lone surrogate in the map",
+        "fares_to_get_blue_xml",
+        [FLIGHTS, *FEED, {"JFK": LONE_SURROGATE}, *FLIGHT_SETTINGS[3:]],
+        "UnicodeEncodeError",
+    ),
     case("no city name", "fares_to_facebook", [NO_CITY, *FLIGHT_SETTINGS], "OSError"),
     case("no city name", "fares_to_get_blue_xml", [NO_CITY, *FLIGHT_SETTINGS], "OSError"),
     case("no hotel image", "fare_to_vp_facebook_xml", [json_text(NO_HOTEL_IMAGE)], "OSError"),
-    case("no hotel image", "fares_to_vp_facebook_xml", [fares_text(NO_HOTEL_IMAGE, package_fare()), *FEED]),
+    case(
+        "no hotel image",
+        "fares_to_vp_facebook_xml",
+        [fares_text(NO_HOTEL_IMAGE, package_fare()), *FEED],
+    ),
 ]
 
 # Runs in a fresh interpreter: the case comes as JSON, so every argument is a new object of this
@@ -158,7 +234,11 @@ def test_repeated_calls_leak_nothing(call):
     assert run.returncode == 0, run.stderr
     measured = json.loads(run.stdout)
 
-    assert measured["outcome"] == (call["raises"] or ("Converter" if call["method"] == "__new__" else "str"))
+    assert measured["outcome"] == (
+        call["raises"] or ("Converter" if call["method"] == "__new__" else "str")
+    )
     assert measured["refcount_changes"] == []
     if not UNDER_ADDRESS_SANITIZER:
-        assert measured["rss_growth"] < RSS_LIMIT, f"resident memory grew by {measured['rss_growth']} bytes"
+        assert measured["rss_growth"] < RSS_LIMIT, (
+            f"resident memory grew by {measured['rss_growth']} bytes"
+        )

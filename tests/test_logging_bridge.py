@@ -14,7 +14,13 @@ from vesk_fares_to_xml import Converter
 GOOGLE = "vesk_fares_to_xml.converter_google"
 
 # Every sample fare flies to JFK, which has an image: no "No image url" record.
-FLIGHT_SETTINGS = ("Title", "https://example.com/feed", {"JFK": "jfk.jpg"}, "default.jpg", "/{{origin_iata}}")
+FLIGHT_SETTINGS = (
+    "Title",
+    "https://example.com/feed",
+    {"JFK": "jfk.jpg"},
+    "default.jpg",
+    "/{{origin_iata}}",
+)
 
 # Batch method -> (logger name, arguments after the fare list).
 BATCH_METHODS = {
@@ -90,11 +96,15 @@ def test_each_feed_logs_to_its_own_logger(converter, method):
             getattr(converter, method)("", *settings)
     finally:
         logger.removeHandler(handler)
-    assert [(record.name, record.levelno) for record in handler.records] == [(name, logging.ERROR)] * 2
+    assert [(record.name, record.levelno) for record in handler.records] == [
+        (name, logging.ERROR)
+    ] * 2
     assert handler.seen[0][2] == "Error parsing json: EOF while parsing a value at line 1 column 0"
 
 
-def test_records_are_made_by_make_record_and_passed_to_handle(converter, google_logger, monkeypatch):
+def test_records_are_made_by_make_record_and_passed_to_handle(
+    converter, google_logger, monkeypatch
+):
     made, handled = [], []
     original_make_record, original_handle = google_logger.makeRecord, google_logger.handle
 
@@ -112,9 +122,18 @@ def test_records_are_made_by_make_record_and_passed_to_handle(converter, google_
     converter.fares_to_google_xml("[]", *GOOGLE_SETTINGS)
 
     assert [record for _, _, record in made] == handled and len(handled) == 2
-    for (args, kwargs, _), message in zip(made, ["Parsed 0 fare objects", "Processed xml feeds items: 0"]):
+    for (args, kwargs, _), message in zip(
+        made, ["Parsed 0 fare objects", "Processed xml feeds items: 0"]
+    ):
         name, level, path, line, msg, msg_args, exc_info = args
-        assert (name, level, msg, msg_args, exc_info, kwargs) == (GOOGLE, logging.INFO, message, (), None, {})
+        assert (name, level, msg, msg_args, exc_info, kwargs) == (
+            GOOGLE,
+            logging.INFO,
+            message,
+            (),
+            None,
+            {},
+        )
         # The source file and line of the log call in the core.
         assert os.path.basename(path).endswith((".cpp", ".hpp"))
         assert isinstance(line, int) and line > 0
@@ -141,7 +160,9 @@ def narrowed(request, google_logger, monkeypatch):
     yield
 
 
-@pytest.mark.parametrize("narrowed", ["logger level", "inherited level", "logging.disable"], indirect=True)
+@pytest.mark.parametrize(
+    "narrowed", ["logger level", "inherited level", "logging.disable"], indirect=True
+)
 def test_is_enabled_for_is_asked_for_every_record(converter, collect, google_logger, narrowed):
     converter.fares_to_google_xml("[]", *GOOGLE_SETTINGS)
     with pytest.raises(OSError):
@@ -154,7 +175,10 @@ def test_widening_the_level_again_lets_info_records_through(converter, collect, 
     converter.fares_to_google_xml("[]", *GOOGLE_SETTINGS)
     google_logger.setLevel(logging.INFO)
     converter.fares_to_google_xml("[]", *GOOGLE_SETTINGS)
-    assert [message for _, _, message in collect.seen] == ["Parsed 0 fare objects", "Processed xml feeds items: 0"]
+    assert [message for _, _, message in collect.seen] == [
+        "Parsed 0 fare objects",
+        "Processed xml feeds items: 0",
+    ]
 
 
 def test_most_verbose_level_is_kept_from_the_first_record(run_python):
@@ -219,7 +243,9 @@ class Boom(RuntimeError):
 
 
 @pytest.mark.parametrize("where", ["isEnabledFor", "makeRecord", "handle", "handler", "filter"])
-def test_python_exception_is_printed_and_the_call_goes_on(converter, google_logger, collect, monkeypatch, capsys, where, one_fare_list):
+def test_python_exception_is_printed_and_the_call_goes_on(
+    converter, google_logger, collect, monkeypatch, capsys, where, one_fare_list
+):
     raised = []
 
     def boom_once(original):
@@ -319,7 +345,9 @@ def test_first_records_of_other_feeds_logged_from_inside_a_handler(run_python):
     ]
 
 
-def test_handlers_that_release_the_gil_while_other_threads_log(converter, google_logger, collect, one_fare_list):
+def test_handlers_that_release_the_gil_while_other_threads_log(
+    converter, google_logger, collect, one_fare_list
+):
     class Sleepy(logging.Handler):
         def emit(self, record):
             time.sleep(0.001)
@@ -341,7 +369,9 @@ def test_handlers_that_release_the_gil_while_other_threads_log(converter, google
 
     assert documents == [expected] * 20
     messages = [message for _, _, message in collect.seen]
-    assert sorted(messages) == ["Parsed 1 fare objects"] * 20 + ["Processed xml feeds items: 1"] * 20
+    assert (
+        sorted(messages) == ["Parsed 1 fare objects"] * 20 + ["Processed xml feeds items: 1"] * 20
+    )
 
 
 @pytest.mark.parametrize("exception", ["SystemExit(3)", "KeyboardInterrupt()"])

@@ -21,7 +21,9 @@ FLIGHT_SETTINGS = (
     "https://travel.example/{{market_code}}/{{origin_iata}}-{{destination_iata}}",
 )
 PACKAGE_SETTINGS = ("Holidays", "https://feeds.example/vp.xml")
-FLIGHTS = fares_text(flight_fare(), flight_fare(tessaro_id="F2", arrival="JFK", destination="New York"))
+FLIGHTS = fares_text(
+    flight_fare(), flight_fare(tessaro_id="F2", arrival="JFK", destination="New York")
+)
 PACKAGES = fares_text(package_fare(), package_fare(tessaro_id="P2"))
 
 # Valid arguments of every method.
@@ -37,11 +39,24 @@ CALLS = {
     "fares_to_get_blue_xml": (FLIGHTS, *FLIGHT_SETTINGS),
     "fares_to_vp_facebook_xml": (PACKAGES, *PACKAGE_SETTINGS),
 }
-FLIGHT_BATCH = ["fares_to_facebook", "fares_to_google_xml", "fares_to_criteo_xml", "fares_to_get_blue_xml"]
+FLIGHT_BATCH = [
+    "fares_to_facebook",
+    "fares_to_google_xml",
+    "fares_to_criteo_xml",
+    "fares_to_get_blue_xml",
+]
 BATCH = [*FLIGHT_BATCH, "fares_to_vp_facebook_xml"]
 SIGNATURES = {
-    method: ["fare_object"] if method.startswith("fare_to_")
-    else ["fare_objects_list", "feed_title", "domain", "image_mapping", "default_image_url", "landing_page"]
+    method: ["fare_object"]
+    if method.startswith("fare_to_")
+    else [
+        "fare_objects_list",
+        "feed_title",
+        "domain",
+        "image_mapping",
+        "default_image_url",
+        "landing_page",
+    ]
     if method in FLIGHT_BATCH
     else ["fare_objects_list", "feed_title", "domain"]
     for method in CALLS
@@ -168,8 +183,19 @@ def raise_(exception):
         (raise_(IndexTypeError("no index today")), IndexTypeError, "no index today"),
         (raise_(MemoryError()), MemoryError, ""),
     ],
-    ids=["7", "2**100", "-2**100", "2**63", "256", "-1", "returns str", "raises ValueError",
-         "raises TypeError", "raises TypeError subclass", "raises MemoryError"],
+    ids=[
+        "7",
+        "2**100",
+        "-2**100",
+        "2**63",
+        "256",
+        "-1",
+        "returns str",
+        "raises ValueError",
+        "raises TypeError",
+        "raises TypeError subclass",
+        "raises MemoryError",
+    ],
 )
 def test_index_objects_that_raise_or_return_huge_values(behaviour, exception, message):
     if exception is None:
@@ -193,7 +219,9 @@ TEXT_SLOTS = [
 
 
 @pytest.mark.parametrize(
-    "method, position, part", TEXT_SLOTS, ids=[f"{m}-{SIGNATURES[m][p]}-{part}" for m, p, part in TEXT_SLOTS]
+    "method, position, part",
+    TEXT_SLOTS,
+    ids=[f"{m}-{SIGNATURES[m][p]}-{part}" for m, p, part in TEXT_SLOTS],
 )
 def test_lone_surrogate_in_every_text_parameter(converter, expected, method, position, part):
     args = list(CALLS[method])
@@ -215,7 +243,11 @@ def test_batch_of_200_megabytes(converter):
     """The document of 200 MB of fares is the small batch's document with its items repeated:
     the same fares, written the same way, however many there are."""
     small_fares = [
-        flight_fare(tessaro_id=f"F{index:04}", arrival=("CDG", "JFK", "BCN")[index % 3], origin=f"City {index}")
+        flight_fare(
+            tessaro_id=f"F{index:04}",
+            arrival=("CDG", "JFK", "BCN")[index % 3],
+            origin=f"City {index}",
+        )
         for index in range(1000)
     ]
     small = fares_text(*small_fares)
@@ -241,7 +273,11 @@ FIFTY_MEGABYTES = 50 * 2**20
     "json_value, value",
     [
         pytest.param('"' + "x" * FIFTY_MEGABYTES + '"', "x" * FIFTY_MEGABYTES, id="plain"),
-        pytest.param('"' + "\\u00fc" * (FIFTY_MEGABYTES // 2) + '"', "\u00fc" * (FIFTY_MEGABYTES // 2), id="escaped"),
+        pytest.param(
+            '"' + "\\u00fc" * (FIFTY_MEGABYTES // 2) + '"',
+            "\u00fc" * (FIFTY_MEGABYTES // 2),
+            id="escaped",
+        ),
     ],
 )
 def test_string_value_of_50_megabytes(converter, json_value, value):
@@ -264,7 +300,9 @@ def with_member(fare_text, key, json_value):
     "json_value",
     [
         pytest.param(MILLION_DIGITS, id="integer"),
-        pytest.param("-" + MILLION_DIGITS + "." + MILLION_DIGITS + "e-999999", id="fraction and exponent"),
+        pytest.param(
+            "-" + MILLION_DIGITS + "." + MILLION_DIGITS + "e-999999", id="fraction and exponent"
+        ),
         pytest.param("[" * 1_000_000 + "]" * 1_000_000, id="million nested arrays"),
         pytest.param('{"a":' * 1_000_000 + "null" + "}" * 1_000_000, id="million nested objects"),
     ],
@@ -293,8 +331,12 @@ def test_one_level_beyond_the_nesting_limit_under_a_known_key(converter, expecte
     with pytest.raises(OSError) as raised:
         converter.fare_to_google_xml(fare_text)
     assert type(raised.value) is OSError
-    assert str(raised.value).startswith("invalid type: sequence, expected a string at line 1 column ")
-    assert converter.fare_to_google_xml(*CALLS["fare_to_google_xml"]) == expected["fare_to_google_xml"]
+    assert str(raised.value).startswith(
+        "invalid type: sequence, expected a string at line 1 column "
+    )
+    assert (
+        converter.fare_to_google_xml(*CALLS["fare_to_google_xml"]) == expected["fare_to_google_xml"]
+    )
 
 
 # --- logging handlers ------------------------------------------------------------------------
@@ -361,7 +403,9 @@ def test_handler_that_calls_the_converter_again(converter, expected, module_hand
                     getattr(converter, method)("{}", *CALLS[method][1:])
                     outcomes.append(False)
                 except OSError as error:
-                    outcomes.append(str(error) == "invalid type: map, expected a sequence at line 1 column 0")
+                    outcomes.append(
+                        str(error) == "invalid type: map, expected a sequence at line 1 column 0"
+                    )
             finally:
                 depth[0] -= 1
 
@@ -373,7 +417,9 @@ def test_handler_that_calls_the_converter_again(converter, expected, module_hand
 # --- threads ---------------------------------------------------------------------------------
 
 
-def test_threads_calling_one_instance_get_the_single_threaded_results(converter, expected, module_handler):
+def test_threads_calling_one_instance_get_the_single_threaded_results(
+    converter, expected, module_handler
+):
     """Eight threads call every method, valid and failing, on one instance; a handler gives the
     interpreter lock away on every record so that the calls interleave."""
 
@@ -382,7 +428,9 @@ def test_threads_calling_one_instance_get_the_single_threaded_results(converter,
             time.sleep(0)
 
     module_handler(YieldingHandler())
-    failing = {method: ("[" if method in BATCH else "{", *args[1:]) for method, args in CALLS.items()}
+    failing = {
+        method: ("[" if method in BATCH else "{", *args[1:]) for method, args in CALLS.items()
+    }
     failures = {}
     for method, args in failing.items():
         with pytest.raises(OSError) as raised:

@@ -62,7 +62,9 @@ def _run_in_interpreters_module(source):
         module.destroy(interpreter)
 
 
-@pytest.mark.parametrize("run_in_subinterpreter", [_run_in_testcapi_subinterpreter, _run_in_interpreters_module])
+@pytest.mark.parametrize(
+    "run_in_subinterpreter", [_run_in_testcapi_subinterpreter, _run_in_interpreters_module]
+)
 def test_import_from_a_subinterpreter_raises_import_error(run_in_subinterpreter):
     read_end, write_end = os.pipe()
     source = f"""
@@ -187,5 +189,14 @@ def test_failed_operation_raises_plain_os_error_with_the_message(name):
 
 
 def test_protocol_selects_nothing(one_fare_list):
-    arguments = (one_fare_list, "Title", "https://example.com/feed", {"JFK": "jfk.jpg"}, "default.jpg", "/{{origin_iata}}")
-    assert Converter(1).fares_to_google_xml(*arguments) == Converter(2).fares_to_google_xml(*arguments)
+    arguments = (
+        one_fare_list,
+        "Title",
+        "https://example.com/feed",
+        {"JFK": "jfk.jpg"},
+        "default.jpg",
+        "/{{origin_iata}}",
+    )
+    assert Converter(1).fares_to_google_xml(*arguments) == Converter(2).fares_to_google_xml(
+        *arguments
+    )

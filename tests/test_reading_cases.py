@@ -8,7 +8,9 @@ import pytest
 
 import vesk_fares_to_xml
 
-CASES_FILE = pathlib.Path(__file__).resolve().parents[1] / ".." / "shared" / "reading-cases" / "cases.jsonl"
+CASES_FILE = (
+    pathlib.Path(__file__).resolve().parents[1] / ".." / "shared" / "reading-cases" / "cases.jsonl"
+)
 
 
 def _load_cases():
@@ -20,7 +22,9 @@ def _load_cases():
 
 CASES = _load_cases()
 
-pytestmark = pytest.mark.skipif(not CASES, reason="shared reading cases are not beside the repository")
+pytestmark = pytest.mark.skipif(
+    not CASES, reason="shared reading cases are not beside the repository"
+)
 
 
 def _flight_item(fare):
@@ -45,7 +49,9 @@ def _flight_item(fare):
         ("priority", "0"),
         ("id", fare["tessaroId"]),
     ]
-    return "<listing>" + "".join(f"<{name}>{value}</{name}>" for name, value in fields) + "</listing>"
+    return (
+        "<listing>" + "".join(f"<{name}>{value}</{name}>" for name, value in fields) + "</listing>"
+    )
 
 
 def _package_item(fare):
@@ -77,7 +83,9 @@ def _package_item(fare):
     return "<item>" + "".join(f"<{name}>{value}</{name}>" for name, value in fields) + "</item>"
 
 
-GOOGLE_HEAD = '<?xml version="1.0" encoding="UTF-8"?><listings><title>T</title><link rel="self" href="D"/>'
+GOOGLE_HEAD = (
+    '<?xml version="1.0" encoding="UTF-8"?><listings><title>T</title><link rel="self" href="D"/>'
+)
 VP_HEAD = (
     '<rss xmlns:g="http://base.google.com/ns/1.0" version="2.0">\n    <channel>\n    <title>T</title>\n'
     '    <link rel="self" href="D"/>\n    '
@@ -127,6 +135,8 @@ def test_reading_case(converter, case):
         with pytest.raises(OSError) as raised:
             _read(converter, case)
         tessaro_id = case["record"]["tessaroId"]
-        assert raised.value.args == (f"Package fare `{tessaro_id}` cannot be converted: its hotel has no images",)
+        assert raised.value.args == (
+            f"Package fare `{tessaro_id}` cannot be converted: its hotel has no images",
+        )
     else:
         assert _read(converter, case) == _expected_text(case)

@@ -37,9 +37,23 @@ def lowercase_program(tmp_path_factory):
         pytest.skip("no C++ compiler found")
     program = tmp_path_factory.mktemp("text_case") / "test_text_case"
     build = subprocess.run(
-        [compiler, "-std=c++23", "-O2", "-Wall", "-Wextra", "-Werror", "-I", "src", *SOURCES,
-         "-o", str(program)],
-        cwd=ROOT, capture_output=True, text=True)
+        [
+            compiler,
+            "-std=c++23",
+            "-O2",
+            "-Wall",
+            "-Wextra",
+            "-Werror",
+            "-I",
+            "src",
+            *SOURCES,
+            "-o",
+            str(program),
+        ],
+        cwd=ROOT,
+        capture_output=True,
+        text=True,
+    )
     assert build.returncode == 0, f"build failed:\n{build.stdout}{build.stderr}"
     return program
 
@@ -49,32 +63,42 @@ def assigned_characters():
     """Characters assigned both in this Python's Unicode and in that of the tables."""
     tables_version = tables_unicode_version()
     if version_tuple(unicodedata.unidata_version) > version_tuple(tables_version):
-        pytest.skip(f"tables hold Unicode {tables_version}, older than this Python's "
-                    f"{unicodedata.unidata_version}: which characters they know is not known here")
+        pytest.skip(
+            f"tables hold Unicode {tables_version}, older than this Python's "
+            f"{unicodedata.unidata_version}: which characters they know is not known here"
+        )
     # Assignments are never withdrawn, so what this Python knows the tables know too. Line feed
     # separates the lines; surrogates have no UTF-8 form.
-    return [chr(code_point) for code_point in range(sys.maxunicode + 1)
-            if unicodedata.category(chr(code_point)) not in ("Cn", "Cs")
-            and code_point != ord("\n")]
+    return [
+        chr(code_point)
+        for code_point in range(sys.maxunicode + 1)
+        if unicodedata.category(chr(code_point)) not in ("Cn", "Cs") and code_point != ord("\n")
+    ]
 
 
 @pytest.mark.parametrize(
     ("prefix", "suffix"),
     [
-        ("", ""),              # the full lower-case mapping of the character
-        ("", "\u03a3"),        # sigma is final only after a cased, not case-ignorable character
-        ("A", "\u03a3"),       # ... or after a cased one followed by case-ignorable characters
-        ("A\u03a3", ""),       # sigma is not final before a cased, not case-ignorable character
+        ("", ""),  # the full lower-case mapping of the character
+        ("", "\u03a3"),  # sigma is final only after a cased, not case-ignorable character
+        ("A", "\u03a3"),  # ... or after a cased one followed by case-ignorable characters
+        ("A\u03a3", ""),  # sigma is not final before a cased, not case-ignorable character
     ],
-    ids=["alone", "before sigma", "between letter and sigma", "after letter and sigma"])
+    ids=["alone", "before sigma", "between letter and sigma", "after letter and sigma"],
+)
 def test_lowercase_matches_python(lowercase_program, assigned_characters, prefix, suffix):
     lines = [prefix + character + suffix for character in assigned_characters]
     result = subprocess.run(
         [str(lowercase_program), "--lowercase-lines"],
-        input="\n".join(lines).encode("utf-8"), capture_output=True, check=True)
+        input="\n".join(lines).encode("utf-8"),
+        capture_output=True,
+        check=True,
+    )
     actual = result.stdout.decode("utf-8", "surrogateescape").split("\n")[:-1]
     assert len(actual) == len(lines)
-    wrong = [f"{line!r} (U+{ord(character):04X}): {got!r}, expected {line.lower()!r}"
-             for character, line, got in zip(assigned_characters, lines, actual)
-             if got != line.lower()]
+    wrong = [
+        f"{line!r} (U+{ord(character):04X}): {got!r}, expected {line.lower()!r}"
+        for character, line, got in zip(assigned_characters, lines, actual)
+        if got != line.lower()
+    ]
     assert not wrong, f"{len(wrong)} wrong, first ones:\n" + "\n".join(wrong[:20])

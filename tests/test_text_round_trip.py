@@ -55,7 +55,9 @@ def test_text_comes_back_unchanged(converter, text):
     document = converter.fares_to_criteo_xml(
         json.dumps([_fare(text)], ensure_ascii=False), text, "d", {"CDG": text}, "i", "/" + text
     )
-    assert document.startswith(f'<rss xmlns:g="http://base.google.com/ns/1.0" version="2.0"><channel><title>{text}</title>')
+    assert document.startswith(
+        f'<rss xmlns:g="http://base.google.com/ns/1.0" version="2.0"><channel><title>{text}</title>'
+    )
     assert f"<g:title>{text} - Paris</g:title>" in document
     assert f"<g:image_link>{text}</g:image_link>" in document
     assert f"<g:link>/{text}</g:link>" in document

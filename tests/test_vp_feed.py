@@ -54,9 +54,20 @@ def test_item_of_a_package_fare(converter):
 
 def test_item_writes_all_nineteen_elements_in_order_even_when_empty(converter):
     nowhere = {"name": "", "image": ""}
-    empty_texts = ["tessaro_id", "price", "currency", "departure", "arrival", "flight_type", "route_type"]
+    empty_texts = [
+        "tessaro_id",
+        "price",
+        "currency",
+        "departure",
+        "arrival",
+        "flight_type",
+        "route_type",
+    ]
     fare = package_fare(
-        **{part: "" for part in empty_texts + ["departure_date", "hotel_id", "hotel_name", "redirect_url"]},
+        **{
+            part: ""
+            for part in empty_texts + ["departure_date", "hotel_id", "hotel_name", "redirect_url"]
+        },
         origin={"country": nowhere, "city": nowhere},
         destination={"country": nowhere, "city": nowhere},
         room_count=0,
@@ -92,14 +103,16 @@ def test_item_writes_all_nineteen_elements_in_order_even_when_empty(converter):
     ],
 )
 def test_rating_is_written_as_shortest_plain_32_bit_text(converter, rating, text):
-    assert item_of(converter, package_fare(rating=rating)) == with_elements(ITEM, {"g:hotel_rating": text})
+    assert item_of(converter, package_fare(rating=rating)) == with_elements(
+        ITEM, {"g:hotel_rating": text}
+    )
 
 
 @pytest.mark.parametrize("room_count, guest_count", [(255, 0), (0, 255), (7, 1)])
 def test_counts_are_written_in_decimal(converter, room_count, guest_count):
-    assert item_of(converter, package_fare(room_count=room_count, guest_count=guest_count)) == with_elements(
-        ITEM, {"g:room_count": str(room_count), "g:no_guest": str(guest_count)}
-    )
+    assert item_of(
+        converter, package_fare(room_count=room_count, guest_count=guest_count)
+    ) == with_elements(ITEM, {"g:room_count": str(room_count), "g:no_guest": str(guest_count)})
 
 
 @pytest.mark.parametrize("missing", [ABSENT, None], ids=["absent", "null"])
@@ -146,14 +159,18 @@ def test_three_items_joined_by_line_feeds(converter, feed_log):
     fares = [package_fare(tessaro_id=tessaro_id) for tessaro_id in ["P3", "P1", "P2"]]
     document = converter.fares_to_vp_facebook_xml(fares_text(*fares), TITLE, DOMAIN)
     assert document == ENVELOPE.format(
-        title=TITLE, domain=DOMAIN, items=f"{item_with_id('P3')}\n{item_with_id('P1')}\n{item_with_id('P2')}"
+        title=TITLE,
+        domain=DOMAIN,
+        items=f"{item_with_id('P3')}\n{item_with_id('P1')}\n{item_with_id('P2')}",
     )
     assert feed_log == [
         (LOGGER, logging.INFO, "Parsed 3 fare objects"),
         (LOGGER, logging.INFO, "Processed xml vp_fb package feeds items: 3"),
     ]
     g = "{http://base.google.com/ns/1.0}"
-    assert [item.findtext(g + "product_id") for item in ET.fromstring(document).findall("channel/item")] == [
+    assert [
+        item.findtext(g + "product_id") for item in ET.fromstring(document).findall("channel/item")
+    ] == [
         "P3",
         "P1",
         "P2",
@@ -161,9 +178,15 @@ def test_three_items_joined_by_line_feeds(converter, feed_log):
 
 
 def test_batch_skips_a_fare_whose_hotel_has_no_images(converter, feed_log):
-    fares = [package_fare(tessaro_id="P1"), package_fare(tessaro_id="P2", images=[]), package_fare(tessaro_id="P3")]
+    fares = [
+        package_fare(tessaro_id="P1"),
+        package_fare(tessaro_id="P2", images=[]),
+        package_fare(tessaro_id="P3"),
+    ]
     document = converter.fares_to_vp_facebook_xml(fares_text(*fares), TITLE, DOMAIN)
-    assert document == ENVELOPE.format(title=TITLE, domain=DOMAIN, items=f"{item_with_id('P1')}\n{item_with_id('P3')}")
+    assert document == ENVELOPE.format(
+        title=TITLE, domain=DOMAIN, items=f"{item_with_id('P1')}\n{item_with_id('P3')}"
+    )
     assert feed_log == [
         (LOGGER, logging.INFO, "Parsed 3 fare objects"),
         (LOGGER, logging.ERROR, "Package fare `P2` cannot be converted: its hotel has no images"),
@@ -196,4 +219,6 @@ def test_batch_takes_no_image_map_nor_template(converter):
         converter.fares_to_vp_facebook_xml(
             "[]", TITLE, DOMAIN, {}, "https://img.example/default.jpg", "/{{market_code}}"
         )
-    assert raised.value.args == ("Converter.fares_to_vp_facebook_xml() takes 3 positional arguments but 6 were given",)
+    assert raised.value.args == (
+        "Converter.fares_to_vp_facebook_xml() takes 3 positional arguments but 6 were given",
+    )

@@ -57,8 +57,8 @@ void append_debug_quoted(std::string& out, std::string_view utf8) {
     while (index < utf8.size()) {
         const utf8::Sequence sequence = utf8::decode(utf8.substr(index));
         const char32_t code_point = sequence.code_point;
-        const bool plain = sequence.valid && ascii_escape(code_point).empty() &&
-                           !is_non_printable(code_point);
+        const bool plain =
+            sequence.valid && ascii_escape(code_point).empty() && !is_non_printable(code_point);
         if (plain) {
             index += sequence.length;
             continue;

@@ -40,19 +40,19 @@ template <class Item, class Value>
 struct ItemField {
     std::string_view name;
     std::string_view element;
-    Value Item::*member;
+    Value Item::* member;
 };
 
 // A field written under an element of its own name.
 template <class Item, class Value>
-constexpr ItemField<Item, Value> field(std::string_view name, Value Item::*member) {
+constexpr ItemField<Item, Value> field(std::string_view name, Value Item::* member) {
     return {name, name, member};
 }
 
 // A field written under an element named differently.
 template <class Item, class Value>
 constexpr ItemField<Item, Value> field(std::string_view name, std::string_view element,
-                                       Value Item::*member) {
+                                       Value Item::* member) {
     return {name, element, member};
 }
 
@@ -157,9 +157,11 @@ std::expected<void, ItemXmlError> append_item_xml(std::string& out, const Item& 
     using Markup = detail::Markup<Item>;
     const std::size_t start = out.size();
     std::size_t room = Markup::size;
-    std::apply([&](const auto&... fields) {
-        ((room += detail::max_xml_value_size(item.*fields.member)), ...);
-    }, Table::fields);
+    std::apply(
+        [&](const auto&... fields) {
+            ((room += detail::max_xml_value_size(item.*fields.member)), ...);
+        },
+        Table::fields);
     try {
         // Written in place and then cut to the bytes written: one size check per item.
         out.resize_and_overwrite(start + room, [&](char* data, std::size_t) {

@@ -32,7 +32,8 @@ std::string_view grammar_reason(Grammar reason) {
         case Grammar::ControlCharacterWhileParsingString:
             return "control character (\\u0000-\\u001F) found while parsing a string";
         case Grammar::KeyMustBeAString: return "key must be a string";
-        case Grammar::LoneLeadingSurrogateInHexEscape: return "lone leading surrogate in hex escape";
+        case Grammar::LoneLeadingSurrogateInHexEscape:
+            return "lone leading surrogate in hex escape";
         case Grammar::TrailingComma: return "trailing comma";
         case Grammar::TrailingCharacters: return "trailing characters";
         case Grammar::UnexpectedEndOfHexEscape: return "unexpected end of hex escape";
@@ -151,9 +152,11 @@ void Reader::fix_position() {
 ReadError Reader::take_error() const {
     const std::string_view before = text_.substr(0, error_.offset);
     const std::size_t last_line_feed = before.rfind('\n');
-    const std::size_t start_of_line = last_line_feed == std::string_view::npos ? 0 : last_line_feed + 1;
-    const std::size_t line = 1 + static_cast<std::size_t>(std::count(
-                                     before.begin(), before.begin() + static_cast<std::ptrdiff_t>(start_of_line), '\n'));
+    const std::size_t start_of_line =
+        last_line_feed == std::string_view::npos ? 0 : last_line_feed + 1;
+    const std::size_t line =
+        1 + static_cast<std::size_t>(std::count(
+                before.begin(), before.begin() + static_cast<std::ptrdiff_t>(start_of_line), '\n'));
     std::string message = error_.reason;
     message += " at line ";
     message += std::to_string(line);
@@ -319,7 +322,7 @@ bool Reader::parse_unicode_escape(std::string& decoded) {
     if (!decode_hex_escape(second)) return false;
     if (second < 0xDC00 || second > 0xDFFF) return error(Grammar::LoneLeadingSurrogateInHexEscape);
     utf8::append(decoded, 0x10000 + ((static_cast<char32_t>(first - 0xD800) << 10) |
-                                   static_cast<char32_t>(second - 0xDC00)));
+                                     static_cast<char32_t>(second - 0xDC00)));
     return true;
 }
 
@@ -407,7 +410,8 @@ bool Reader::parse_float_tail(bool positive, std::size_t start, std::uint64_t si
         out = {Number::Kind::Unsigned, significand, 0, 0.0};
     } else if (significand == 0) {
         out = {Number::Kind::Float, 0, 0, -0.0};
-    } else if (significand <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1) {
+    } else if (significand <=
+               static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1) {
         out = {Number::Kind::Signed, 0, static_cast<std::int64_t>(0 - significand), 0.0};
     } else {
         return finish_float(start, false, out);
@@ -474,8 +478,16 @@ bool Reader::peek_invalid_type(std::string_view expected) {
             found = "boolean `false`";
             break;
         case '-':
-        case '0': case '1': case '2': case '3': case '4':
-        case '5': case '6': case '7': case '8': case '9': {
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9': {
             Number number;
             if (!parse_number(number)) return false;
             describe_number(number, found);
@@ -563,8 +575,16 @@ bool Reader::skip_value() {
                 eat();
                 if (!skip_number()) return false;
                 break;
-            case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
                 if (!skip_number()) return false;
                 break;
             case '"':
@@ -660,7 +680,14 @@ bool Reader::skip_string() {
 bool Reader::skip_escape() {
     if (index_ >= text_.size()) return error(Grammar::EofWhileParsingString);
     switch (text_[index_++]) {
-        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return true;
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't': return true;
         case 'u': {
             std::uint16_t ignored = 0;
             return decode_hex_escape(ignored);

@@ -65,11 +65,11 @@ using ReadResult = std::expected<Parsed<T>, ReadError>;
 template <class Record, class Member>
 struct Field {
     std::string_view key;
-    Member Record::*member;
+    Member Record::* member;
 };
 
 template <class Record, class Member>
-constexpr Field<Record, Member> field(std::string_view key, Member Record::*member) {
+constexpr Field<Record, Member> field(std::string_view key, Member Record::* member) {
     return {key, member};
 }
 
@@ -142,7 +142,9 @@ public:
 
 private:
     // --- bytes -------------------------------------------------------------------------------
-    int peek() const { return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : -1; }
+    int peek() const {
+        return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : -1;
+    }
     void eat() { ++index_; }
     // The byte after any blanks, or -1 at the end. Inline: it runs before every token.
     int skip_whitespace() {
@@ -417,17 +419,20 @@ bool Reader::read_record_map(T& out) {
     }
     // Optional fields that did not occur are absent, also in a record read before.
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        ([&] {
-            auto& member = out.*(std::get<I>(fields).member);
-            if constexpr (is_optional<std::remove_cvref_t<decltype(member)>>::value) {
-                if (!seen[I]) member.reset();
-            }
-        }(), ...);
+        (
+            [&] {
+                auto& member = out.*(std::get<I>(fields).member);
+                if constexpr (is_optional<std::remove_cvref_t<decltype(member)>>::value) {
+                    if (!seen[I]) member.reset();
+                }
+            }(),
+            ...);
     }(std::make_index_sequence<field_count>{});
     std::string_view missing;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (void)(((!seen[I] && !is_optional<std::remove_cvref_t<
-                                 decltype(out.*(std::get<I>(fields).member))>>::value)
+        (void)(((!seen[I] &&
+                 !is_optional<
+                     std::remove_cvref_t<decltype(out.*(std::get<I>(fields).member))>>::value)
                     ? (missing = std::get<I>(fields).key, true)
                     : false) ||
                ...);

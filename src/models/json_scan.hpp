@@ -23,9 +23,11 @@ inline std::size_t plain_run_end(std::string_view text, std::size_t index) {
     const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i last_control = _mm_set1_epi8(0x1F);
     for (; text.size() - index >= 16; index += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + index));
+        const __m128i block =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + index));
         // Saturating subtraction leaves zero exactly for the bytes up to 0x1F.
-        const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(block, last_control), _mm_setzero_si128());
+        const __m128i control =
+            _mm_cmpeq_epi8(_mm_subs_epu8(block, last_control), _mm_setzero_si128());
         const __m128i special = _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)), control);
         const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));

@@ -21,9 +21,9 @@ struct ListingItem {
     std::string destination_airport;
     std::string origin_city;
     std::string destination_city;
-    std::string price;        // formatted total price, a space, currency code
-    std::string image;        // set by set_image_url
-    std::string url;          // landing page, assigned by the feed assembly
+    std::string price;  // formatted total price, a space, currency code
+    std::string image;  // set by set_image_url
+    std::string url;    // landing page, assigned by the feed assembly
     std::string description;
     std::string departure_date;
     std::string return_date;  // empty for a one-way fare

@@ -54,7 +54,8 @@ std::size_t ascii_prefix_length(std::string_view text) {
     std::size_t index = 0;
 #ifdef __SSE2__
     for (; text.size() - index >= 16; index += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + index));
+        const __m128i block =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + index));
         if (const int high = _mm_movemask_epi8(block); high != 0) {
             return index + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(high)));
         }

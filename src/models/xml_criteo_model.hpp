@@ -16,7 +16,7 @@ struct FeedItem {
     std::string description;  // never filled
     std::string link;         // landing page, assigned by the feed assembly
     std::string image_link;
-    std::string price;        // formatted total price, a space, currency code
+    std::string price;  // formatted total price, a space, currency code
     std::string origin_airport;
     std::string destination_airport;
     std::string origin_city;

@@ -34,7 +34,9 @@ void FeedItem::assign_fare_object(const json_model::FareObject& fare) {
 
 void FeedItem::set_image_url(std::string_view url) { IMAGE_LINK.assign(url); }
 
-void FeedItem::set_additional_image_link(std::string_view url) { ADDITIONAL_IMAGE_LINK.assign(url); }
+void FeedItem::set_additional_image_link(std::string_view url) {
+    ADDITIONAL_IMAGE_LINK.assign(url);
+}
 
 void FeedItem::set_origin_city(std::string_view city_name) { CUSTOM_LABEL_0.assign(city_name); }
 

@@ -15,13 +15,13 @@ namespace vesk::models::xml_get_blue_model {
 struct FeedItem {
     std::string ID;
     std::string PRODUCT_TYPE;
-    std::string PRICE;           // formatted total price, without currency
+    std::string PRICE;  // formatted total price, without currency
     std::string CURRENCY;
-    std::string DESCRIPTION;     // "destination - origin", set by set_description
-    std::string LINK;            // landing page, assigned by the feed assembly
+    std::string DESCRIPTION;  // "destination - origin", set by set_description
+    std::string LINK;         // landing page, assigned by the feed assembly
     std::string AVAILABILITY;
     std::string TITLE;
-    std::string IMAGE_LINK;      // set by set_image_url
+    std::string IMAGE_LINK;  // set by set_image_url
     std::string CONDITION;
     std::string CUSTOM_LABEL_0;  // origin city name
     std::string CUSTOM_LABEL_1;  // destination city name

@@ -22,10 +22,9 @@ public:
     bool take_positional(std::span<PyObject* const> values) const {
         const std::size_t capacity = signature_.parameters.size();
         if (values.size() > capacity) {
-            const std::string message = full_name() + " takes " + std::to_string(capacity) +
-                                        " positional arguments but " +
-                                        std::to_string(values.size()) +
-                                        (values.size() == 1 ? " was" : " were") + " given";
+            const std::string message =
+                full_name() + " takes " + std::to_string(capacity) + " positional arguments but " +
+                std::to_string(values.size()) + (values.size() == 1 ? " was" : " were") + " given";
             PyErr_SetString(PyExc_TypeError, message.c_str());
             return false;
         }
@@ -71,8 +70,7 @@ public:
         }
         const std::string message = full_name() + " missing " + std::to_string(missing.size()) +
                                     " required positional " +
-                                    (missing.size() == 1 ? "argument" : "arguments") + ": " +
-                                    names;
+                                    (missing.size() == 1 ? "argument" : "arguments") + ": " + names;
         PyErr_SetString(PyExc_TypeError, message.c_str());
         return false;
     }

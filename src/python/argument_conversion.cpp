@@ -68,7 +68,8 @@ void name_parameter_in_type_error(std::string_view parameter) {
     const OwnedRef message = OwnedRef::steal(PyObject_Str(raised.get()));
     if (!message) return;
     const std::string prefix = "argument '" + std::string(parameter) + "': ";
-    const OwnedRef text = OwnedRef::steal(PyUnicode_FromFormat("%s%U", prefix.c_str(), message.get()));
+    const OwnedRef text =
+        OwnedRef::steal(PyUnicode_FromFormat("%s%U", prefix.c_str(), message.get()));
     if (!text) return;
     OwnedRef replacement = OwnedRef::steal(PyObject_CallOneArg(PyExc_TypeError, text.get()));
     if (!replacement) return;

@@ -43,8 +43,8 @@ struct OperationTraits<FeedResult (*)(Params...)> {
 
 // Converts in parameter order and stops at the first value that cannot be converted.
 template <class Arguments, std::size_t... I>
-bool convert_all(const Signature& signature, std::span<PyObject* const> bound,
-                 Arguments& arguments, std::index_sequence<I...>) {
+bool convert_all(const Signature& signature, std::span<PyObject* const> bound, Arguments& arguments,
+                 std::index_sequence<I...>) {
     return (convert_argument(signature.parameters[I], bound[I], std::get<I>(arguments)) && ...);
 }
 

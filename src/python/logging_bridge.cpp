@@ -124,10 +124,10 @@ private:
     // `logger.isEnabledFor(level)`; nullopt after printing the exception it raised.
     std::optional<bool> is_enabled_for(PyObject* logger, int level) {
         const OwnedRef level_number = OwnedRef::steal(PyLong_FromLong(level));
-        const OwnedRef answer = OwnedRef::steal(
-            level_number ? PyObject_CallMethodObjArgs(logger, is_enabled_for_.get(),
-                                                      level_number.get(), nullptr)
-                         : nullptr);
+        const OwnedRef answer =
+            OwnedRef::steal(level_number ? PyObject_CallMethodObjArgs(logger, is_enabled_for_.get(),
+                                                                      level_number.get(), nullptr)
+                                         : nullptr);
         const int truth = answer ? PyObject_IsTrue(answer.get()) : -1;
         if (truth < 0) {
             print_raised_exception();
@@ -162,7 +162,8 @@ private:
         }
         // Python code run above may have logged for this target first; its entry then stays.
         const auto [entry, inserted] = loggers_.try_emplace(
-            std::string(target), TargetLogger{std::move(logger), std::move(name), most_verbose_level});
+            std::string(target),
+            TargetLogger{std::move(logger), std::move(name), most_verbose_level});
         return entry->second;
     }
 

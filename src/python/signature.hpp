@@ -8,8 +8,8 @@
 namespace vesk::python {
 
 struct Signature {
-    std::string_view owner;   // the class, e.g. "Converter"
-    std::string_view name;    // the method, e.g. "fare_to_facebook"; "__new__" for the constructor
+    std::string_view owner;  // the class, e.g. "Converter"
+    std::string_view name;   // the method, e.g. "fare_to_facebook"; "__new__" for the constructor
     std::span<const std::string_view> parameters;  // all required, by position or by keyword
 };
 

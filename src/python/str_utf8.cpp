@@ -23,7 +23,9 @@ constexpr std::size_t block = 16;
 
 // The most UTF-8 bytes one character of a str of this width can take.
 template <class Unit>
-constexpr std::size_t max_utf8_length = sizeof(Unit) == 1 ? 2 : sizeof(Unit) == 2 ? 3 : 4;
+constexpr std::size_t max_utf8_length = sizeof(Unit) == 1   ? 2
+                                        : sizeof(Unit) == 2 ? 3
+                                                            : 4;
 
 // Writes a character that is not ASCII; false for a surrogate, which UTF-8 cannot hold.
 bool put_non_ascii(char*& out, Py_UCS4 c) {
@@ -136,7 +138,8 @@ Utf8Shape shape_of(std::string_view text) {
         // Per-byte counters, summed before any of them can pass 255.
         __m128i counts = _mm_setzero_si128();
         for (int round = 0; round < 255 && text.size() - i >= block; ++round, i += block) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
             greatest = _mm_max_epu8(greatest, bytes);
             // As signed bytes, 80..BF are exactly those below C0 (-64): each match counts -1.
             counts = _mm_sub_epi8(counts, _mm_cmplt_epi8(bytes, below_lead));
@@ -203,7 +206,8 @@ bool decode(std::string_view text, Unit* out, std::size_t length) {
         std::size_t end = text.size();
 #ifdef __SSE2__
         if (text.size() - i >= block && length - written >= block) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
             if (_mm_movemask_epi8(bytes) == 0) {
                 put_ascii_block(bytes, out + written);
                 i += block;
@@ -248,9 +252,7 @@ bool utf8_of_str(PyObject* str, std::string& storage, std::string_view& text) {
         case PyUnicode_2BYTE_KIND:
             encoded = encode(static_cast<const Py_UCS2*>(data), length, storage);
             break;
-        default:
-            encoded = encode(static_cast<const Py_UCS4*>(data), length, storage);
-            break;
+        default: encoded = encode(static_cast<const Py_UCS4*>(data), length, storage); break;
     }
     if (!encoded) {
         // A lone surrogate: Python's own encoder raises the error callers expect.

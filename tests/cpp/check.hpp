@@ -75,5 +75,4 @@ inline int finish() {
 }  // namespace check
 
 #define CHECK(condition) ::check::that(__FILE__, __LINE__, static_cast<bool>(condition), #condition)
-#define CHECK_EQ(actual, expected) \
-    ::check::equal(__FILE__, __LINE__, #actual, (actual), (expected))
+#define CHECK_EQ(actual, expected) ::check::equal(__FILE__, __LINE__, #actual, (actual), (expected))

@@ -28,8 +28,9 @@ void test_from_fare_object() {
     const FeedItem bare = FeedItem::from_fare_object(flight_fares::without_optionals());
     CHECK_EQ(bare.origin_city, "");
     CHECK_EQ(bare.destination_city, "");
-    CHECK(xml_of(bare).ends_with("<origin_city></origin_city><destination_city></destination_city>"
-                                 "</item>"));
+    CHECK(
+        xml_of(bare).ends_with("<origin_city></origin_city><destination_city></destination_city>"
+                               "</item>"));
     CHECK_EQ(diagnostic_form(FeedItem::from_fare_object(flight_fares::london_paris())),
              R"(FeedItem { id: "F1", title: "", description: "", link: "", image_link: "", )"
              R"(price: "99.90 EUR", origin_airport: "LHR", destination_airport: "CDG", )"

@@ -1,11 +1,12 @@
 // Quoted diagnostic texts: escapes, printable and non-printable characters, invalid bytes, and
 // the shape of the generated table of non-printable code points.
+#include "models/debug_text.hpp"
+
 #include <iterator>
 #include <string>
 #include <string_view>
 
 #include "check.hpp"
-#include "models/debug_text.hpp"
 #include "models/unicode_tables.hpp"
 
 namespace {
@@ -43,9 +44,13 @@ const QuoteCase quote_cases[] = {
     {"combining acute after e", "e\u0301", R"("e\u{301}")"},
     {"enclosing circle U+20DD", "\u20dd", R"("\u{20dd}")"},
     {"spacing mark that extends graphemes U+09BE", "\u09be", R"("\u{9be}")"},
-    {"printable non-ASCII", "Z\u00fcrich \u5317\u4eac \U0001F600", "\"Z\u00fcrich \u5317\u4eac \U0001F600\""},
+    {"printable non-ASCII", "Z\u00fcrich \u5317\u4eac \U0001F600",
+     "\"Z\u00fcrich \u5317\u4eac \U0001F600\""},
     {"precomposed letter", "\u00e9", "\"\u00e9\""},
-    {"invalid byte", "a\xff" "b", R"("a\xffb")"},
+    {"invalid byte",
+     "a\xff"
+     "b",
+     R"("a\xffb")"},
     {"sequence cut short", "\xe2\x82", R"("\xe2\x82")"},
     {"encoded surrogate", "\xed\xa0\x80", R"("\xed\xa0\x80")"},
 };

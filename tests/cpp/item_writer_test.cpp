@@ -1,13 +1,14 @@
 // The generic item writer on a record of its own: element text of the three value types, no
 // escaping, appending into a shared buffer, the UTF-8 check with its rollback, and the
 // diagnostic form.
+#include "models/item_writer.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <tuple>
 
 #include "check.hpp"
-#include "models/item_writer.hpp"
 
 namespace writer = vesk::models::item_writer;
 
@@ -96,11 +97,13 @@ const Utf8Case utf8_cases[] = {
     {"three-byte", "\u20ac", ""},
     {"four-byte", "\U0001F600", ""},
     {"largest code point", "\xf4\x8f\xbf\xbf", ""},
-    {"stray continuation", "a\x80", "FromUtf8Error: invalid utf-8 sequence of 1 bytes from index 16"},
+    {"stray continuation", "a\x80",
+     "FromUtf8Error: invalid utf-8 sequence of 1 bytes from index 16"},
     {"invalid lead byte", "\xff", "FromUtf8Error: invalid utf-8 sequence of 1 bytes from index 15"},
     {"lead byte above F4", "\xf5\x80\x80\x80",
      "FromUtf8Error: invalid utf-8 sequence of 1 bytes from index 15"},
-    {"overlong two-byte", "\xc0\x80", "FromUtf8Error: invalid utf-8 sequence of 1 bytes from index 15"},
+    {"overlong two-byte", "\xc0\x80",
+     "FromUtf8Error: invalid utf-8 sequence of 1 bytes from index 15"},
     {"overlong three-byte", "\xe0\x80\x80",
      "FromUtf8Error: invalid utf-8 sequence of 1 bytes from index 15"},
     {"encoded surrogate", "\xed\xa0\x80",
@@ -157,7 +160,8 @@ void test_diagnostic_form() {
         {Sample{"Fish \"&\" C\\hips\n", 7, 4.0F, "Z\u00fcrich\t'x'"},
          "Sample { name: \"Fish \\\"&\\\" C\\\\hips\\n\", count: 7, rating: 4.0, "
          "note: \"Z\u00fcrich\\t'x'\" }"},
-        {Sample{"a", 255, 1e16F, ""}, R"(Sample { name: "a", count: 255, rating: 1e16, note: "" })"},
+        {Sample{"a", 255, 1e16F, ""},
+         R"(Sample { name: "a", count: 255, rating: 1e16, note: "" })"},
         {Sample{"a", 1, 4.5F, ""}, R"(Sample { name: "a", count: 1, rating: 4.5, note: "" })"},
     };
     for (const DiagnosticCase& row : cases) {

@@ -1,5 +1,7 @@
 // Number texts: u8 and integer digits, the item and diagnostic forms of 32-bit floats, and the
 // positional double form of reading errors; floats checked by table and by round trip.
+#include "models/number_text.hpp"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "check.hpp"
-#include "models/number_text.hpp"
 
 namespace nt = vesk::models::number_text;
 
@@ -137,10 +138,9 @@ void test_round_trip() {
         for (const std::string& text : {item_text(value), diagnostic_text(value)}) {
             float parsed = 0.0F;
             const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
-            const bool same = result.ec == std::errc{} &&
-                              result.ptr == text.data() + text.size() &&
-                              std::bit_cast<std::uint32_t>(parsed) ==
-                                  std::bit_cast<std::uint32_t>(value);
+            const bool same =
+                result.ec == std::errc{} && result.ptr == text.data() + text.size() &&
+                std::bit_cast<std::uint32_t>(parsed) == std::bit_cast<std::uint32_t>(value);
             if (!same) {
                 check::Scope scope(text);
                 CHECK(same);

@@ -1,12 +1,13 @@
 // Unicode lower-casing: a table of cases (ASCII, full mappings, the final-sigma rule, bytes that
 // are not UTF-8). With --lowercase-lines it instead lower-cases each line of standard input to
 // standard output, so tests/test_text_case.py can compare every code point with Python.
+#include "text_case.hpp"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "check.hpp"
-#include "text_case.hpp"
 
 namespace {
 
@@ -49,8 +50,7 @@ const LowercaseCase lowercase_cases[] = {
     {"sigma before apostrophe and letter", "A\u03A3'B", "a\u03C3'b"},
     {"sigma before space and letter", "A\u03A3 B", "a\u03C2 b"},
     {"sigma before right quote", "\u0391\u03A3\u2019", "\u03B1\u03C2\u2019"},
-    {"sigma before soft hyphen and letter", "\u0391\u03A3\u00AD\u0391",
-     "\u03B1\u03C3\u00AD\u03B1"},
+    {"sigma before soft hyphen and letter", "\u0391\u03A3\u00AD\u0391", "\u03B1\u03C3\u00AD\u03B1"},
     {"sigma before combining mark", "\u0391\u03A3\u0301", "\u03B1\u03C2\u0301"},
     {"sigma after combining mark", "\u0391\u0301\u03A3", "\u03B1\u0301\u03C2"},
     {"sigma after full stop only", ".\u03A3", ".\u03C3"},
@@ -63,12 +63,28 @@ const LowercaseCase lowercase_cases[] = {
     {"sigma after Roman numeral", "\u216B\u03A3", "\u217B\u03C2"},
     {"sigma before circled letter", "A\u03A3\u24B6", "a\u03C3\u24D0"},
 
-    {"invalid lead byte", "AB\xFF" "CD", "ab\xFF" "cd"},
+    {"invalid lead byte",
+     "AB\xFF"
+     "CD",
+     "ab\xFF"
+     "cd"},
     {"truncated sequence at the end", "A\xC3", "a\xC3"},
     {"truncated sequence before ASCII", "\xC3(Q", "\xC3(q"},
-    {"overlong form", "\xC0\xAF" "A", "\xC0\xAF" "a"},
-    {"encoded surrogate", "\xED\xA0\x80" "A", "\xED\xA0\x80" "a"},
-    {"above U+10FFFF", "\xF4\x90\x80\x80" "A", "\xF4\x90\x80\x80" "a"},
+    {"overlong form",
+     "\xC0\xAF"
+     "A",
+     "\xC0\xAF"
+     "a"},
+    {"encoded surrogate",
+     "\xED\xA0\x80"
+     "A",
+     "\xED\xA0\x80"
+     "a"},
+    {"above U+10FFFF",
+     "\xF4\x90\x80\x80"
+     "A",
+     "\xF4\x90\x80\x80"
+     "a"},
     {"continuation byte alone", "\x80\u00C4", "\x80\u00E4"},
     {"sigma before invalid byte", "A\u03A3\xFF", "a\u03C2\xFF"},
     {"sigma after invalid byte", "\xFF\u03A3", "\xFF\u03C3"},

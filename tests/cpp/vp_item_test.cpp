@@ -154,8 +154,12 @@ void test_assign_over_used_item() {
     auto other = palma_package();
     other.outbound_flight.origin.reset();
     other.outbound_flight.destination.reset();
-    other.hotel = {.id = "H1", .name = "Inn", .room_count = 1, .guests = {.count = 2},
-                   .rating = {.value = 3.0F}, .images = {"inn.jpg"}};
+    other.hotel = {.id = "H1",
+                   .name = "Inn",
+                   .room_count = 1,
+                   .guests = {.count = 2},
+                   .rating = {.value = 3.0F},
+                   .images = {"inn.jpg"}};
     PackageFeedItem item = built(palma_package());
     CHECK(item.assign_package_fare_object(other).has_value());
     CHECK_EQ(diagnostic_form(item), diagnostic_form(built(other)));
