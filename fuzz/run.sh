@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Runs the fuzz targets built by fuzz/build.sh (all, or those named) for SECONDS each, as many at a time as there are
-# cores, starting from the seed corpus; prints each target's executions and coverage, and fails
+# Runs the libFuzzer targets (all, or those named) for SECONDS each, as many at a time as there
+# are cores, starting from the seed corpus; prints each target's executions and coverage, and fails
 # when a target finds an input that breaks a property (the input is kept under WORK_DIR).
 #   fuzz/run.sh BUILD_DIR SECONDS [WORK_DIR [TARGET...]]
+# BUILD_DIR is a CMake tree configured with clang and VESK_FUZZ:
+#   cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++-19 -DVESK_FUZZ=ON -DVESK_PYTHON_MODULE=OFF
+#   cmake --build build/fuzz
 # WORK_DIR (default: a new temporary folder) holds the growing corpora, logs and crash inputs;
 # give the same folder again to go on from an earlier run's corpora.
 set -euo pipefail

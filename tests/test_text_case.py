@@ -7,17 +7,16 @@ final-sigma rule sees it as cased, case-ignorable or neither.
 """
 
 import re
-import shutil
 import subprocess
 import sys
 import unicodedata
 from pathlib import Path
 
+import cpp_tree
 import pytest
 
 ROOT = Path(__file__).resolve().parent.parent
 TABLES = ROOT / "src" / "text_case_tables.hpp"
-SOURCES = ["tests/cpp/text_case_test.cpp", "src/text_case.cpp", "src/models/utf8.cpp"]
 
 
 def version_tuple(version):
@@ -31,31 +30,8 @@ def tables_unicode_version():
 
 
 @pytest.fixture(scope="module")
-def lowercase_program(tmp_path_factory):
-    compiler = shutil.which("c++") or shutil.which("g++") or shutil.which("clang++")
-    if compiler is None:
-        pytest.skip("no C++ compiler found")
-    program = tmp_path_factory.mktemp("text_case") / "test_text_case"
-    build = subprocess.run(
-        [
-            compiler,
-            "-std=c++23",
-            "-O2",
-            "-Wall",
-            "-Wextra",
-            "-Werror",
-            "-I",
-            "src",
-            *SOURCES,
-            "-o",
-            str(program),
-        ],
-        cwd=ROOT,
-        capture_output=True,
-        text=True,
-    )
-    assert build.returncode == 0, f"build failed:\n{build.stdout}{build.stderr}"
-    return program
+def lowercase_program():
+    return cpp_tree.build() / "text_case_test"
 
 
 @pytest.fixture(scope="module")
@@ -98,7 +74,7 @@ def test_lowercase_matches_python(lowercase_program, assigned_characters, prefix
     assert len(actual) == len(lines)
     wrong = [
         f"{line!r} (U+{ord(character):04X}): {got!r}, expected {line.lower()!r}"
-        for character, line, got in zip(assigned_characters, lines, actual)
+        for character, line, got in zip(assigned_characters, lines, actual, strict=True)
         if got != line.lower()
     ]
     assert not wrong, f"{len(wrong)} wrong, first ones:\n" + "\n".join(wrong[:20])

@@ -2,8 +2,12 @@
 
 from typing import ClassVar, SupportsIndex
 
+from typing_extensions import disjoint_base
+
 __all__ = ["Converter"]
 
+# Instances have a C layout of their own: a class cannot derive from it and another such base.
+@disjoint_base
 class Converter:
     XML_PROTOCOL: ClassVar[int]
     TSV_PROTOCOL: ClassVar[int]
