@@ -1,5 +1,5 @@
-"""Writes the seed corpus of every fuzz target: the inputs of the shared reading cases (when
-../shared/reading-cases is beside the repository) and the bundled example fares.
+"""Writes the seed corpus of every fuzz target: the inputs of the reading cases
+(tests/data/reading-cases/cases.jsonl) and the bundled example fares.
 
     python3 fuzz/seed_corpus.py OUT_DIR
 
@@ -13,7 +13,7 @@ import pathlib
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-CASES_FILE = ROOT / ".." / "shared" / "reading-cases" / "cases.jsonl"
+CASES_FILE = ROOT / "tests" / "data" / "reading-cases" / "cases.jsonl"
 EXAMPLES = ROOT / "examples"
 
 FLIGHT_FEED_BYTES = (0, 1, 2, 3)
@@ -21,9 +21,7 @@ PACKAGE_FEED_BYTE = 4
 
 
 def reading_case_inputs():
-    """(read, input text) of every shared reading case."""
-    if not CASES_FILE.is_file():
-        return []
+    """(read, input text) of every reading case."""
     with CASES_FILE.open(encoding="utf-8") as lines:
         return [(case["read"], case["input"]) for case in map(json.loads, lines)]
 

@@ -1,6 +1,6 @@
-"""Fixtures shared by the tests of the Python surface: sample fares and a fresh interpreter."""
+"""Fixtures shared by the tests of the Python surface: one converter, a sample fare list, the
+capture of the records the module logs, and a fresh interpreter."""
 
-import json
 import logging
 import subprocess
 import sys
@@ -10,38 +10,80 @@ import pytest
 
 import vesk_fares_to_xml
 
+from fares import fares_text, flight_fare
+
+MODULE_LOGGER = "vesk_fares_to_xml"
+
 # The logging bridge keeps, per logger, the most verbose level that logger was enabled for at
 # its first record, for the rest of the process. Opening the module's loggers before any test
 # logs lets each test narrow a level and see records come and go.
-logging.getLogger("vesk_fares_to_xml").setLevel(logging.DEBUG)
+logging.getLogger(MODULE_LOGGER).setLevel(logging.DEBUG)
 
 
-def flight_fare(tessaro_id="F1", departure="LHR", arrival="JFK", market="GB"):
-    """One flight fare record with both city names, as the flight feeds accept it."""
-    return {
-        "tessaroId": tessaro_id,
-        "journeyType": "ONE_WAY",
-        "priceSpecification": {"currencyCode": "EUR", "formatedTotalPrice": "99.90"},
-        "outboundFlight": {
-            "departureAirportIataCode": departure,
-            "arrivalAirportIataCode": arrival,
-            "origin": {"city": {"name": "London"}},
-            "destination": {"city": {"name": "New York"}},
-        },
-        "departureDate": "2026-05-01",
-        "market": market,
-    }
-
-
-@pytest.fixture
+@pytest.fixture(scope="session")
 def converter():
+    """One converter for every test: a Converter holds nothing but its protocol."""
     return vesk_fares_to_xml.Converter(vesk_fares_to_xml.Converter.XML_PROTOCOL)
 
 
 @pytest.fixture
 def one_fare_list():
-    """The JSON text of a list holding one flight fare to JFK."""
-    return json.dumps([flight_fare()])
+    """The JSON text of a list holding one flight fare from London to New York (JFK), market GB."""
+    return fares_text(flight_fare(arrival="JFK", destination="New York", market="GB"))
+
+
+class LogRecords(logging.Handler):
+    """Keeps every record it is given."""
+
+    def __init__(self):
+        super().__init__(logging.NOTSET)
+        self.records = []
+
+    def emit(self, record):
+        self.records.append(record)
+
+    @property
+    def seen(self):
+        """(logger name, level, message) of every record kept, in the order they came."""
+        return [(record.name, record.levelno, record.getMessage()) for record in self.records]
+
+
+@pytest.fixture
+def log_handler():
+    """Adds a handler to the named logger (the module's own by default) for the test's duration."""
+    added = []
+
+    def add(handler, name=MODULE_LOGGER):
+        logger = logging.getLogger(name)
+        logger.addHandler(handler)
+        added.append((logger, handler))
+        return handler
+
+    yield add
+    for logger, handler in added:
+        logger.removeHandler(handler)
+
+
+@pytest.fixture
+def log_capture(log_handler):
+    """Adds a LogRecords handler to the named logger (the module's own by default) for the test's
+    duration, and gives it back."""
+
+    def capture(name=MODULE_LOGGER):
+        return log_handler(LogRecords(), name)
+
+    return capture
+
+
+@pytest.fixture
+def feed_log(log_capture):
+    """Every record the module logs during the test, its logger set to DEBUG meanwhile; `.seen`
+    lists them as (logger name, level, message)."""
+    logger = logging.getLogger(MODULE_LOGGER)
+    previous_level = logger.level
+    logger.setLevel(logging.DEBUG)
+    yield log_capture()
+    logger.setLevel(previous_level)
 
 
 @pytest.fixture

@@ -1,16 +1,8 @@
-"""Fare JSON for the feed tests: one valid flight fare and one valid package fare, every part
-overridable; reading element contents out of item texts; and a capture of the records the feeds
-log."""
+"""Fare JSON for the tests: one valid flight fare and one valid package fare, every part
+overridable, and reading element contents out of item texts."""
 
-import contextlib
 import json
-import logging
 import re
-
-# The logging bridge keeps, per logger, the most verbose level that logger accepted at its first
-# record, for the rest of the process. Enabling DEBUG while the test modules are collected, before
-# any test calls the module, keeps every Info record visible whichever test logs first.
-logging.getLogger("vesk_fares_to_xml").setLevel(logging.DEBUG)
 
 ABSENT = object()
 """Leaves the key out of the fare; None gives JSON null."""
@@ -125,12 +117,16 @@ def fares_text(*fares):
     return json_text(list(fares))
 
 
+def _literal(text):
+    """A replacement for re.sub that inserts text as it is, backslashes included."""
+    return lambda _match: text
+
+
 def with_elements(item_text, contents):
     """item_text with the content of each named element replaced; every name must occur once."""
     for name, content in contents.items():
-        item_text, count = re.subn(
-            f"<{name}>[^<]*</{name}>", lambda _: f"<{name}>{content}</{name}>", item_text
-        )
+        element = f"<{name}>{content}</{name}>"
+        item_text, count = re.subn(f"<{name}>[^<]*</{name}>", _literal(element), item_text)
         assert count == 1, f"<{name}> occurs {count} times"
     return item_text
 
@@ -138,28 +134,3 @@ def with_elements(item_text, contents):
 def element_texts(document, name):
     """The contents of every element of that name, in document order (no nesting of that name)."""
     return re.findall(f"<{name}>(.*?)</{name}>", document, flags=re.DOTALL)
-
-
-class _Records(logging.Handler):
-    def __init__(self):
-        super().__init__(logging.DEBUG)
-        self.records = []
-
-    def emit(self, record):
-        self.records.append((record.name, record.levelno, record.getMessage()))
-
-
-@contextlib.contextmanager
-def captured_feed_log():
-    """Yields the list of (logger name, level, message) of every record the module logs inside
-    the block, the module's logger set to DEBUG meanwhile."""
-    logger = logging.getLogger("vesk_fares_to_xml")
-    handler = _Records()
-    previous_level = logger.level
-    logger.setLevel(logging.DEBUG)
-    logger.addHandler(handler)
-    try:
-        yield handler.records
-    finally:
-        logger.removeHandler(handler)
-        logger.setLevel(previous_level)

@@ -1,4 +1,8 @@
-"""The parameters of every Converter method, in class declaration order."""
+"""Every Converter method, in class declaration order: the fare it reads, its parameters, and for a
+batch method the logger its records go to. The lists of methods the tests run over are all taken
+from this table."""
+
+import dataclasses
 
 SINGLE_FARE = ["fare_object"]
 FLIGHT_BATCH = [
@@ -11,15 +15,35 @@ FLIGHT_BATCH = [
 ]
 PACKAGE_BATCH = ["fare_objects_list", "feed_title", "domain"]
 
-METHOD_PARAMETERS = {
-    "fare_to_facebook": SINGLE_FARE,
-    "fare_to_google_xml": SINGLE_FARE,
-    "fare_to_criteo_xml": SINGLE_FARE,
-    "fare_to_get_blue_xml": SINGLE_FARE,
-    "fare_to_vp_facebook_xml": SINGLE_FARE,
-    "fares_to_facebook": FLIGHT_BATCH,
-    "fares_to_google_xml": FLIGHT_BATCH,
-    "fares_to_criteo_xml": FLIGHT_BATCH,
-    "fares_to_get_blue_xml": FLIGHT_BATCH,
-    "fares_to_vp_facebook_xml": PACKAGE_BATCH,
+FLIGHT = "flight"
+PACKAGE = "package"
+
+
+@dataclasses.dataclass(frozen=True)
+class Method:
+    fare: str
+    parameters: list[str]
+    logger: str | None = None
+
+
+METHODS = {
+    "fare_to_facebook": Method(FLIGHT, SINGLE_FARE),
+    "fare_to_google_xml": Method(FLIGHT, SINGLE_FARE),
+    "fare_to_criteo_xml": Method(FLIGHT, SINGLE_FARE),
+    "fare_to_get_blue_xml": Method(FLIGHT, SINGLE_FARE),
+    "fare_to_vp_facebook_xml": Method(PACKAGE, SINGLE_FARE),
+    "fares_to_facebook": Method(FLIGHT, FLIGHT_BATCH, "vesk_fares_to_xml.converter"),
+    "fares_to_google_xml": Method(FLIGHT, FLIGHT_BATCH, "vesk_fares_to_xml.converter_google"),
+    "fares_to_criteo_xml": Method(FLIGHT, FLIGHT_BATCH, "vesk_fares_to_xml.converter_criteo"),
+    "fares_to_get_blue_xml": Method(FLIGHT, FLIGHT_BATCH, "vesk_fares_to_xml.converter_get_blue"),
+    "fares_to_vp_facebook_xml": Method(
+        PACKAGE, PACKAGE_BATCH, "vesk_fares_to_xml.converter_vp_facebook"
+    ),
 }
+
+METHOD_PARAMETERS = {name: method.parameters for name, method in METHODS.items()}
+SINGLE_FARE_METHODS = [name for name, method in METHODS.items() if method.parameters == SINGLE_FARE]
+BATCH_METHODS = [name for name in METHODS if name not in SINGLE_FARE_METHODS]
+SINGLE_FLIGHT_METHODS = [name for name in SINGLE_FARE_METHODS if METHODS[name].fare == FLIGHT]
+FLIGHT_BATCH_METHODS = [name for name in BATCH_METHODS if METHODS[name].fare == FLIGHT]
+BATCH_LOGGERS = {name: METHODS[name].logger for name in BATCH_METHODS}

@@ -1,21 +1,25 @@
-"""Binding call arguments to parameters, and converting them, for the constructor and every method."""
+"""Binding call arguments to parameters, and converting them, for the constructor and every
+method."""
 
-import json
 import logging
 
 import pytest
 
-from conftest import flight_fare
-from signatures import METHOD_PARAMETERS
 from vesk_fares_to_xml import Converter
 
+from fares import flight_fare, json_text
+from signatures import METHOD_PARAMETERS
+
 SIGNATURES = {"__new__": ["protocol"], **METHOD_PARAMETERS}
-METHODS = [name for name in SIGNATURES if name != "__new__"]
+METHODS = list(METHOD_PARAMETERS)
+
+# A fare to JFK, the one code the image mapping below has an image for.
+FARE = flight_fare(arrival="JFK", destination="New York", market="GB")
 
 # A value of the right kind for every parameter; binding and conversion tests replace one of them.
 VALID = {
     "protocol": 1,
-    "fare_object": json.dumps(flight_fare()),
+    "fare_object": json_text(FARE),
     "fare_objects_list": "[]",
     "feed_title": "Title",
     "domain": "https://example.com/feed",
@@ -106,7 +110,8 @@ def test_keyword_for_a_parameter_already_given_by_position(name):
             "fares_to_vp_facebook_xml",
             ("[]",),
             {},
-            "Converter.fares_to_vp_facebook_xml() missing 2 required positional arguments: 'feed_title' and 'domain'",
+            "Converter.fares_to_vp_facebook_xml() missing 2 required positional arguments: "
+            "'feed_title' and 'domain'",
         ),
         (
             "fares_to_vp_facebook_xml",
@@ -126,8 +131,9 @@ def test_keyword_for_a_parameter_already_given_by_position(name):
             "fares_to_google_xml",
             (),
             {},
-            "Converter.fares_to_google_xml() missing 6 required positional arguments: 'fare_objects_list', "
-            "'feed_title', 'domain', 'image_mapping', 'default_image_url', and 'landing_page'",
+            "Converter.fares_to_google_xml() missing 6 required positional arguments: "
+            "'fare_objects_list', 'feed_title', 'domain', 'image_mapping', 'default_image_url', "
+            "and 'landing_page'",
         ),
         (
             "fares_to_criteo_xml",
@@ -232,7 +238,7 @@ def test_lone_surrogate_in_text_raises_unicode_encode_error(name, parameter):
 
 def test_first_unconvertible_argument_is_reported(converter):
     with pytest.raises(TypeError, match=r"^argument 'fare_objects_list': 'list' object"):
-        converter.fares_to_google_xml([flight_fare()], "Title", "d", ["JFK"], "i", "l")
+        converter.fares_to_google_xml([FARE], "Title", "d", ["JFK"], "i", "l")
 
 
 class ShoutingStr(str):
@@ -257,9 +263,10 @@ def test_str_subclass_is_read_by_its_characters(converter):
 def test_image_mapping_refuses_non_dicts(converter, value):
     with pytest.raises(TypeError) as raised:
         converter.fares_to_google_xml("[]", "t", "d", value, "i", "l")
+    type_name = type(value).__name__
     assert (
         str(raised.value)
-        == f"argument 'image_mapping': '{type(value).__name__}' object cannot be converted to 'dict'"
+        == f"argument 'image_mapping': '{type_name}' object cannot be converted to 'dict'"
     )
 
 
@@ -329,7 +336,9 @@ def test_image_mapping_pairs_reach_the_feed(converter, one_fare_list, mapping, i
     assert image_of(document) == image
 
 
-def test_image_mapping_is_copied_before_python_code_runs_during_the_call(converter, one_fare_list):
+def test_image_mapping_is_copied_before_python_code_runs_during_the_call(
+    converter, one_fare_list, log_handler
+):
     mapping = {"JFK": "".join(["jfk", ".jpg"])}
 
     class Vandal(logging.Handler):
@@ -337,15 +346,8 @@ def test_image_mapping_is_copied_before_python_code_runs_during_the_call(convert
             mapping.clear()
             mapping["JFK"] = "changed.jpg"
 
-    logger = logging.getLogger("vesk_fares_to_xml.converter_google")
-    vandal = Vandal()
-    logger.addHandler(vandal)
-    try:
-        document = converter.fares_to_google_xml(
-            one_fare_list, "t", "d", mapping, "default.jpg", "l"
-        )
-    finally:
-        logger.removeHandler(vandal)
+    log_handler(Vandal(), "vesk_fares_to_xml.converter_google")
+    document = converter.fares_to_google_xml(one_fare_list, "t", "d", mapping, "default.jpg", "l")
     assert mapping == {"JFK": "changed.jpg"}
     assert image_of(document) == "jfk.jpg"
 

@@ -8,7 +8,6 @@ import json
 import pytest
 
 from fares import ABSENT, flight_fare, json_text, package_fare
-from vesk_fares_to_xml import Converter
 
 
 @dataclasses.dataclass(frozen=True)
@@ -193,7 +192,8 @@ PACKAGE_FARE_CASES = [
     ),
     pytest.param(
         "one",
-        '["P1",["EUR","99 EUR"],["LHR","PMI","charter","direct",null,[["Spain","s.jpg"],["Palma","p.jpg"]]],'
+        '["P1",["EUR","99 EUR"],'
+        '["LHR","PMI","charter","direct",null,[["Spain","s.jpg"],["Palma","p.jpg"]]],'
         '"2024-07-01",["H1","Hotel Sol",1,[2],[4.5],["h.jpg"]],"https://quon.example/r/P1"]',
         ReadsAs(
             json_text(
@@ -320,11 +320,6 @@ JSON_RULE_CASES = [
         id="lead-surrogate-before-a-non-surrogate",
     ),
 ]
-
-
-@pytest.fixture(scope="module")
-def converter():
-    return Converter(Converter.XML_PROTOCOL)
 
 
 def read_flight(converter, read, text):

@@ -8,23 +8,18 @@ import xml.etree.ElementTree as ET
 
 import pytest
 
-from fares import ABSENT, captured_feed_log, element_texts, fares_text, flight_fare
-from vesk_fares_to_xml import Converter
+from fares import ABSENT, element_texts, fares_text, flight_fare
+from signatures import BATCH_LOGGERS, FLIGHT_BATCH_METHODS
 
-LOGGERS = {
-    "fares_to_facebook": "vesk_fares_to_xml.converter",
-    "fares_to_google_xml": "vesk_fares_to_xml.converter_google",
-    "fares_to_criteo_xml": "vesk_fares_to_xml.converter_criteo",
-    "fares_to_get_blue_xml": "vesk_fares_to_xml.converter_get_blue",
-}
-METHODS = list(LOGGERS)
-CITY_CHECKED = ["fares_to_facebook", "fares_to_get_blue_xml"]
-NOT_CITY_CHECKED = ["fares_to_google_xml", "fares_to_criteo_xml"]
+METHODS = FLIGHT_BATCH_METHODS
 
 TITLE = "Flight deals"
 DOMAIN = "https://feeds.example/flights.xml"
 DEFAULT_IMAGE = "https://img.example/default.jpg"
-LANDING_PAGE = "https://fly.example/{{market_code}}/{{origin_iata}}-{{destination_iata}}?t={{template_content_value}}"
+LANDING_PAGE = (
+    "https://fly.example/{{market_code}}/{{origin_iata}}-{{destination_iata}}"
+    "?t={{template_content_value}}"
+)
 
 # Two fares in an order that sorting by any of their fields would change; the map has an image for
 # the first one's destination only.
@@ -57,53 +52,62 @@ DOCUMENTS = {
     "fares_to_facebook": DECLARATION + "\n<listings>\n<title>Flight deals</title>\n"
     '<link rel="self" href="https://feeds.example/flights.xml"/>\n'
     "<listing><origin_airport>LHR</origin_airport><destination_airport>JFK</destination_airport>"
-    "<origin_city>London</origin_city><destination_city>New York</destination_city><price>349.00 GBP</price>"
-    "<image><url>https://img.example/jfk.jpg</url></image><url>https://fly.example/gb/lhr-jfk?t=cici</url>"
-    "<description></description><departure_date>2024-06-01</departure_date><return_date>2024-06-15</return_date>"
+    "<origin_city>London</origin_city><destination_city>New York</destination_city>"
+    "<price>349.00 GBP</price><image><url>https://img.example/jfk.jpg</url></image>"
+    "<url>https://fly.example/gb/lhr-jfk?t=cici</url><description></description>"
+    "<departure_date>2024-06-01</departure_date><return_date>2024-06-15</return_date>"
     "<priority>0</priority><id>T-200</id></listing>\n"
     "<listing><origin_airport>CDG</origin_airport><destination_airport>BCN</destination_airport>"
-    "<origin_city>Paris</origin_city><destination_city>Barcelona</destination_city><price>89.50 EUR</price>"
-    "<image><url>https://img.example/default.jpg</url></image><url>https://fly.example/ww/cdg-bcn?t=cici</url>"
-    "<description></description><departure_date>2024-06-02</departure_date><return_date></return_date>"
-    "<priority>0</priority><id>T-100</id></listing>\n</listings>",
+    "<origin_city>Paris</origin_city><destination_city>Barcelona</destination_city>"
+    "<price>89.50 EUR</price><image><url>https://img.example/default.jpg</url></image>"
+    "<url>https://fly.example/ww/cdg-bcn?t=cici</url><description></description>"
+    "<departure_date>2024-06-02</departure_date><return_date></return_date><priority>0</priority>"
+    "<id>T-100</id></listing>\n</listings>",
     "fares_to_google_xml": DECLARATION + "<listings><title>Flight deals</title>"
     '<link rel="self" href="https://feeds.example/flights.xml"/>'
     "<listing><origin_airport>LHR</origin_airport><destination_airport>JFK</destination_airport>"
-    "<origin_city>London</origin_city><destination_city>New York</destination_city><price>349.00 GBP</price>"
-    "<image>https://img.example/jfk.jpg</image><url>https://fly.example/gb/lhr-jfk?t=cici</url>"
-    "<description></description><departure_date>2024-06-01</departure_date><return_date>2024-06-15</return_date>"
+    "<origin_city>London</origin_city><destination_city>New York</destination_city>"
+    "<price>349.00 GBP</price><image>https://img.example/jfk.jpg</image>"
+    "<url>https://fly.example/gb/lhr-jfk?t=cici</url><description></description>"
+    "<departure_date>2024-06-01</departure_date><return_date>2024-06-15</return_date>"
     "<priority>0</priority><id>T-200</id></listing>"
     "<listing><origin_airport>CDG</origin_airport><destination_airport>BCN</destination_airport>"
-    "<origin_city>Paris</origin_city><destination_city>Barcelona</destination_city><price>89.50 EUR</price>"
-    "<image>https://img.example/default.jpg</image><url>https://fly.example/ww/cdg-bcn?t=cici</url>"
-    "<description></description><departure_date>2024-06-02</departure_date><return_date></return_date>"
-    "<priority>0</priority><id>T-100</id></listing></listings>",
+    "<origin_city>Paris</origin_city><destination_city>Barcelona</destination_city>"
+    "<price>89.50 EUR</price><image>https://img.example/default.jpg</image>"
+    "<url>https://fly.example/ww/cdg-bcn?t=cici</url><description></description>"
+    "<departure_date>2024-06-02</departure_date><return_date></return_date><priority>0</priority>"
+    "<id>T-100</id></listing></listings>",
     "fares_to_criteo_xml": '<rss xmlns:g="http://base.google.com/ns/1.0" version="2.0"><channel>'
     '<title>Flight deals</title><link rel="self" href="https://feeds.example/flights.xml"/>'
     "<item><g:id>T-200</g:id><g:title>London - New York</g:title><g:description></g:description>"
-    "<g:link>https://fly.example/gb/lhr-jfk?t=cici</g:link><g:image_link>https://img.example/jfk.jpg</g:image_link>"
-    "<g:price>349.00 GBP</g:price><origin_airport>LHR</origin_airport><destination_airport>JFK</destination_airport>"
+    "<g:link>https://fly.example/gb/lhr-jfk?t=cici</g:link>"
+    "<g:image_link>https://img.example/jfk.jpg</g:image_link><g:price>349.00 GBP</g:price>"
+    "<origin_airport>LHR</origin_airport><destination_airport>JFK</destination_airport>"
     "<origin_city>London</origin_city><destination_city>New York</destination_city></item>"
     "<item><g:id>T-100</g:id><g:title>Paris - Barcelona</g:title><g:description></g:description>"
-    "<g:link>https://fly.example/ww/cdg-bcn?t=cici</g:link><g:image_link>https://img.example/default.jpg</g:image_link>"
-    "<g:price>89.50 EUR</g:price><origin_airport>CDG</origin_airport><destination_airport>BCN</destination_airport>"
-    "<origin_city>Paris</origin_city><destination_city>Barcelona</destination_city></item></channel></rss>",
+    "<g:link>https://fly.example/ww/cdg-bcn?t=cici</g:link>"
+    "<g:image_link>https://img.example/default.jpg</g:image_link><g:price>89.50 EUR</g:price>"
+    "<origin_airport>CDG</origin_airport><destination_airport>BCN</destination_airport>"
+    "<origin_city>Paris</origin_city>"
+    "<destination_city>Barcelona</destination_city></item></channel></rss>",
     "fares_to_get_blue_xml": DECLARATION + "\n<root>\n<title>Flight deals</title>\n"
     '<link rel="self" href="https://feeds.example/flights.xml"/>\n'
     "<row><ID>T-200</ID><PRODUCT_TYPE></PRODUCT_TYPE><PRICE>349.00</PRICE><CURRENCY>GBP</CURRENCY>"
     "<DESCRIPTION>New York - London</DESCRIPTION><LINK>https://fly.example/gb/lhr-jfk?t=cici</LINK>"
-    "<AVAILABILITY></AVAILABILITY><TITLE></TITLE><IMAGE_LINK>https://img.example/jfk.jpg</IMAGE_LINK>"
-    "<CONDITION></CONDITION><CUSTOM_LABEL_0>London</CUSTOM_LABEL_0><CUSTOM_LABEL_1>New York</CUSTOM_LABEL_1>"
+    "<AVAILABILITY></AVAILABILITY><TITLE></TITLE>"
+    "<IMAGE_LINK>https://img.example/jfk.jpg</IMAGE_LINK><CONDITION></CONDITION>"
+    "<CUSTOM_LABEL_0>London</CUSTOM_LABEL_0><CUSTOM_LABEL_1>New York</CUSTOM_LABEL_1>"
     "<CUSTOM_LABEL_2>LHR</CUSTOM_LABEL_2><CUSTOM_LABEL_3>JFK</CUSTOM_LABEL_3><BRAND></BRAND>"
-    "<CUSTOM_LABEL_4></CUSTOM_LABEL_4><ADDITIONAL_IMAGE_LINK>https://img.example/default.jpg</ADDITIONAL_IMAGE_LINK>"
-    "</row>\n"
+    "<CUSTOM_LABEL_4></CUSTOM_LABEL_4>"
+    "<ADDITIONAL_IMAGE_LINK>https://img.example/default.jpg</ADDITIONAL_IMAGE_LINK></row>\n"
     "<row><ID>T-100</ID><PRODUCT_TYPE></PRODUCT_TYPE><PRICE>89.50</PRICE><CURRENCY>EUR</CURRENCY>"
     "<DESCRIPTION>Barcelona - Paris</DESCRIPTION><LINK>https://fly.example/ww/cdg-bcn?t=cici</LINK>"
-    "<AVAILABILITY></AVAILABILITY><TITLE></TITLE><IMAGE_LINK>https://img.example/default.jpg</IMAGE_LINK>"
-    "<CONDITION></CONDITION><CUSTOM_LABEL_0>Paris</CUSTOM_LABEL_0><CUSTOM_LABEL_1>Barcelona</CUSTOM_LABEL_1>"
+    "<AVAILABILITY></AVAILABILITY><TITLE></TITLE>"
+    "<IMAGE_LINK>https://img.example/default.jpg</IMAGE_LINK><CONDITION></CONDITION>"
+    "<CUSTOM_LABEL_0>Paris</CUSTOM_LABEL_0><CUSTOM_LABEL_1>Barcelona</CUSTOM_LABEL_1>"
     "<CUSTOM_LABEL_2>CDG</CUSTOM_LABEL_2><CUSTOM_LABEL_3>BCN</CUSTOM_LABEL_3><BRAND></BRAND>"
-    "<CUSTOM_LABEL_4></CUSTOM_LABEL_4><ADDITIONAL_IMAGE_LINK>https://img.example/default.jpg</ADDITIONAL_IMAGE_LINK>"
-    "</row>\n</root>",
+    "<CUSTOM_LABEL_4></CUSTOM_LABEL_4>"
+    "<ADDITIONAL_IMAGE_LINK>https://img.example/default.jpg</ADDITIONAL_IMAGE_LINK></row>\n</root>",
 }
 # What names SECOND in the record of fares without an image.
 MISSING_IMAGE_ENTRY = {
@@ -118,8 +122,8 @@ EMPTY_DOCUMENTS = {
     + '\n<listings>\n<title>{title}</title>\n<link rel="self" href="{domain}"/>\n\n</listings>',
     "fares_to_google_xml": DECLARATION
     + '<listings><title>{title}</title><link rel="self" href="{domain}"/></listings>',
-    "fares_to_criteo_xml": '<rss xmlns:g="http://base.google.com/ns/1.0" version="2.0"><channel><title>{title}</title>'
-    '<link rel="self" href="{domain}"/></channel></rss>',
+    "fares_to_criteo_xml": '<rss xmlns:g="http://base.google.com/ns/1.0" version="2.0"><channel>'
+    '<title>{title}</title><link rel="self" href="{domain}"/></channel></rss>',
     "fares_to_get_blue_xml": DECLARATION
     + '\n<root>\n<title>{title}</title>\n<link rel="self" href="{domain}"/>\n\n</root>',
 }
@@ -138,17 +142,6 @@ IMAGE_ELEMENTS = {
     "fares_to_criteo_xml": "g:image_link",
     "fares_to_get_blue_xml": "IMAGE_LINK",
 }
-
-
-@pytest.fixture(scope="module")
-def converter():
-    return Converter(Converter.XML_PROTOCOL)
-
-
-@pytest.fixture
-def feed_log():
-    with captured_feed_log() as records:
-        yield records
 
 
 def feed(
@@ -180,8 +173,8 @@ def test_empty_list_gives_the_bare_envelope(converter, feed_log, method, title, 
     assert feed(converter, method, "[]", title=title, domain=domain) == EMPTY_DOCUMENTS[
         method
     ].format(title=title, domain=domain)
-    logger = LOGGERS[method]
-    assert feed_log == [
+    logger = BATCH_LOGGERS[method]
+    assert feed_log.seen == [
         (logger, logging.INFO, "Parsed 0 fare objects"),
         (logger, logging.INFO, "Processed xml feeds items: 0"),
     ]
@@ -190,8 +183,8 @@ def test_empty_list_gives_the_bare_envelope(converter, feed_log, method, title, 
 @pytest.mark.parametrize("method", METHODS)
 def test_document_of_two_fares(converter, feed_log, method):
     assert feed(converter, method, fares_text(FIRST, SECOND)) == DOCUMENTS[method]
-    logger = LOGGERS[method]
-    assert feed_log == [
+    logger = BATCH_LOGGERS[method]
+    assert feed_log.seen == [
         (logger, logging.INFO, "Parsed 2 fare objects"),
         (
             logger,
@@ -247,7 +240,8 @@ TEMPLATE = (
             id="mixed-case",
         ),
         pytest.param(
-            "{{origin_iata}}/{{origin_iata}}/{{destination_iata}}{{destination_iata}}/{{market_code}}{{market_code}}",
+            "{{origin_iata}}/{{origin_iata}}/{{destination_iata}}{{destination_iata}}"
+            "/{{market_code}}{{market_code}}",
             {"market": "GB"},
             "lhr/lhr/jfkjfk/gbgb",
             id="repeated-placeholders",
@@ -322,8 +316,8 @@ def test_image_lookup_by_exact_destination_code(converter, feed_log, method):
         if method == "fares_to_get_blue_xml"
         else "ORY,jfk,BCN"
     )
-    logger = LOGGERS[method]
-    assert feed_log == [
+    logger = BATCH_LOGGERS[method]
+    assert feed_log.seen == [
         (logger, logging.INFO, "Parsed 7 fare objects"),
         (logger, logging.INFO, f"No image url for: {missing} trying the DEFAULT_IMAGE_URL"),
         (logger, logging.INFO, "Processed xml feeds items: 7"),
@@ -399,8 +393,8 @@ def test_missing_city_names_fail_the_batch(converter, feed_log, method, missing_
         feed(converter, method, fares_text(*WITHOUT_CITY_NAMES), images=IMAGES_BUT_FCO)
     assert type(raised.value) is OSError
     assert raised.value.args == ("No translations available for : LHR,CDG,ORY,JFK",)
-    logger = LOGGERS[method]
-    assert feed_log == [
+    logger = BATCH_LOGGERS[method]
+    assert feed_log.seen == [
         (logger, logging.INFO, "Parsed 6 fare objects"),
         (
             logger,
@@ -447,7 +441,8 @@ def test_criteo_title_joins_whatever_city_names_there_are(converter):
 
 
 MISSING_DEPARTURE_DATE = (
-    '[{"tessaroId":"F1","journeyType":"ONE_WAY","priceSpecification":{"currencyCode":"EUR","formatedTotalPrice":"1"},'
+    '[{"tessaroId":"F1","journeyType":"ONE_WAY",'
+    '"priceSpecification":{"currencyCode":"EUR","formatedTotalPrice":"1"},'
     '"outboundFlight":{"departureAirportIataCode":"LHR","arrivalAirportIataCode":"CDG"}}]'
 )
 
@@ -468,8 +463,8 @@ def test_unreadable_list_logs_two_errors_and_raises(converter, feed_log, method,
         feed(converter, method, text)
     assert type(raised.value) is OSError
     assert raised.value.args == (message,)
-    logger = LOGGERS[method]
-    assert feed_log == [
+    logger = BATCH_LOGGERS[method]
+    assert feed_log.seen == [
         (logger, logging.ERROR, f"Error parsing json: {message}"),
         (logger, logging.ERROR, f"Json string: {text}"),
     ]

@@ -3,16 +3,19 @@ the fare, with no link, image or escaping added."""
 
 import pytest
 
-from fares import ABSENT, flight_fare, json_text, with_elements
 from vesk_fares_to_xml import Converter
+
+from fares import ABSENT, flight_fare, json_text, with_elements
+from signatures import SINGLE_FLIGHT_METHODS
 
 FARE = flight_fare(return_date="2024-05-08")
 
 LISTING = (
     "<listing><origin_airport>LHR</origin_airport><destination_airport>CDG</destination_airport>"
-    "<origin_city>London</origin_city><destination_city>Paris</destination_city><price>99.90 EUR</price>"
-    "<image></image><url></url><description></description><departure_date>2024-05-01</departure_date>"
-    "<return_date>2024-05-08</return_date><priority>0</priority><id>F1</id></listing>"
+    "<origin_city>London</origin_city><destination_city>Paris</destination_city>"
+    "<price>99.90 EUR</price><image></image><url></url><description></description>"
+    "<departure_date>2024-05-01</departure_date><return_date>2024-05-08</return_date>"
+    "<priority>0</priority><id>F1</id></listing>"
 )
 CRITEO_ITEM = (
     "<item><g:id>F1</g:id><g:title></g:title><g:description></g:description><g:link></g:link>"
@@ -24,8 +27,9 @@ GET_BLUE_ROW = (
     "<row><ID>F1</ID><PRODUCT_TYPE></PRODUCT_TYPE><PRICE>99.90</PRICE><CURRENCY>EUR</CURRENCY>"
     "<DESCRIPTION></DESCRIPTION><LINK></LINK><AVAILABILITY></AVAILABILITY><TITLE></TITLE>"
     "<IMAGE_LINK></IMAGE_LINK><CONDITION></CONDITION><CUSTOM_LABEL_0>London</CUSTOM_LABEL_0>"
-    "<CUSTOM_LABEL_1>Paris</CUSTOM_LABEL_1><CUSTOM_LABEL_2>LHR</CUSTOM_LABEL_2><CUSTOM_LABEL_3>CDG</CUSTOM_LABEL_3>"
-    "<BRAND></BRAND><CUSTOM_LABEL_4></CUSTOM_LABEL_4><ADDITIONAL_IMAGE_LINK></ADDITIONAL_IMAGE_LINK></row>"
+    "<CUSTOM_LABEL_1>Paris</CUSTOM_LABEL_1><CUSTOM_LABEL_2>LHR</CUSTOM_LABEL_2>"
+    "<CUSTOM_LABEL_3>CDG</CUSTOM_LABEL_3><BRAND></BRAND><CUSTOM_LABEL_4></CUSTOM_LABEL_4>"
+    "<ADDITIONAL_IMAGE_LINK></ADDITIONAL_IMAGE_LINK></row>"
 )
 
 # The item each method writes for FARE.
@@ -35,7 +39,7 @@ ITEMS = {
     "fare_to_criteo_xml": CRITEO_ITEM,
     "fare_to_get_blue_xml": GET_BLUE_ROW,
 }
-METHODS = list(ITEMS)
+METHODS = SINGLE_FLIGHT_METHODS
 LISTING_METHODS = ["fare_to_facebook", "fare_to_google_xml"]
 
 # The elements holding the origin and the destination city name.
@@ -45,11 +49,6 @@ CITY_ELEMENTS = {
     "fare_to_criteo_xml": ("origin_city", "destination_city"),
     "fare_to_get_blue_xml": ("CUSTOM_LABEL_0", "CUSTOM_LABEL_1"),
 }
-
-
-@pytest.fixture(scope="module")
-def converter():
-    return Converter(Converter.XML_PROTOCOL)
 
 
 def item(converter, method, fare):
@@ -147,7 +146,10 @@ def test_item_depends_on_the_fare_only(method):
 
 @pytest.mark.parametrize("method", METHODS)
 def test_array_form_of_the_fare_gives_the_same_item(converter, method):
-    array_form = '["F1","ONE_WAY",["EUR","99.90"],["LHR","CDG",[["London"]],[["Paris"]]],"2024-05-01","2024-05-08",null]'
+    array_form = (
+        '["F1","ONE_WAY",["EUR","99.90"],["LHR","CDG",[["London"]],[["Paris"]]],'
+        '"2024-05-01","2024-05-08",null]'
+    )
     assert getattr(converter, method)(array_form) == ITEMS[method]
 
 

@@ -12,20 +12,19 @@ import re
 
 import pytest
 
-import vesk_fares_to_xml
+CORPUS = pathlib.Path(__file__).resolve().parent / "data" / "json-test-suite" / "test_parsing"
 
-CORPUS = (
-    pathlib.Path(__file__).resolve().parents[1]
-    / ".."
-    / "shared"
-    / "json-test-suite"
-    / "test_parsing"
-)
-FILES = sorted(CORPUS.glob("*.json")) if CORPUS.is_dir() else []
 
-pytestmark = pytest.mark.skipif(
-    not FILES, reason="the JSON conformance corpus is not beside the repository"
-)
+def _corpus_files():
+    """The corpus files; a missing or empty corpus fails the collection instead of leaving nothing
+    to run."""
+    files = sorted(CORPUS.glob("*.json"))
+    if not files:
+        raise FileNotFoundError(f"no JSON conformance files in {CORPUS}")
+    return files
+
+
+FILES = _corpus_files()
 
 GRAMMAR_REASONS = (
     "EOF while parsing a list",
@@ -62,11 +61,6 @@ def _strictly_valid(text):
     except (ValueError, RecursionError):
         return False
     return True
-
-
-@pytest.fixture(scope="module")
-def converter():
-    return vesk_fares_to_xml.Converter(1)
 
 
 @pytest.mark.parametrize("path", FILES, ids=[path.name for path in FILES])

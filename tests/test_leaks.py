@@ -10,6 +10,7 @@ import sys
 import pytest
 
 from fares import fares_text, flight_fare, json_text, package_fare
+from signatures import FLIGHT_BATCH_METHODS, METHOD_PARAMETERS, SINGLE_FLIGHT_METHODS
 
 ITERATIONS = 100_000
 RSS_LIMIT = 5 * 1024 * 1024
@@ -38,26 +39,16 @@ FLIGHT_SETTINGS = [
 ]
 LONE_SURROGATE = "text \ud800 with a lone surrogate"
 
-SINGLE_FLIGHT = [
-    "fare_to_facebook",
-    "fare_to_google_xml",
-    "fare_to_criteo_xml",
-    "fare_to_get_blue_xml",
-]
-FLIGHT_BATCH = [
-    "fares_to_facebook",
-    "fares_to_google_xml",
-    "fares_to_criteo_xml",
-    "fares_to_get_blue_xml",
-]
+CRITEO_BY_KEYWORD = dict(
+    zip(METHOD_PARAMETERS["fares_to_criteo_xml"], [FLIGHTS, *FLIGHT_SETTINGS], strict=True)
+)
 
 
 def case(label, method, args, raises=None, **kwargs):
     """One call, repeated: the method (__new__ for the constructor), its arguments, and the
     exception it must raise (None: it returns)."""
-    return pytest.param(
-        {"method": method, "args": args, "kwargs": kwargs, "raises": raises}, id=f"{method}-{label}"
-    )
+    call = {"method": method, "args": args, "kwargs": kwargs, "raises": raises}
+    return pytest.param(call, id=f"{method}-{label}")
 
 
 CASES = [
@@ -65,46 +56,29 @@ CASES = [
     case("out of range", "__new__", [256], "OverflowError"),
     case("beyond 64 bits", "__new__", [2**70], "OverflowError"),
     case("not an integer", "__new__", ["one"], "TypeError"),
-    *(case("valid", method, [FLIGHT]) for method in SINGLE_FLIGHT),
+    *(case("valid", method, [FLIGHT]) for method in SINGLE_FLIGHT_METHODS),
     case("valid", "fare_to_vp_facebook_xml", [PACKAGE]),
-    *(case("valid", method, [FLIGHTS, *FLIGHT_SETTINGS]) for method in FLIGHT_BATCH),
+    *(case("valid", method, [FLIGHTS, *FLIGHT_SETTINGS]) for method in FLIGHT_BATCH_METHODS),
     case("valid", "fares_to_vp_facebook_xml", [PACKAGES, *FEED]),
-    case(
-        "by keyword",
-        "fares_to_criteo_xml",
-        [],
-        **dict(
-            zip(
-                [
-                    "fare_objects_list",
-                    "feed_title",
-                    "domain",
-                    "image_mapping",
-                    "default_image_url",
-                    "landing_page",
-                ],
-                [FLIGHTS, *FLIGHT_SETTINGS],
-            )
-        ),
-    ),
+    case("by keyword", "fares_to_criteo_xml", [], **CRITEO_BY_KEYWORD),
     *(
         case("reading error", method, ['{"tessaroId": 7}'], "OSError")
-        for method in [*SINGLE_FLIGHT, "fare_to_vp_facebook_xml"]
+        for method in [*SINGLE_FLIGHT_METHODS, "fare_to_vp_facebook_xml"]
     ),
     *(
         case("reading error", method, ["[{]", *FLIGHT_SETTINGS], "OSError")
-        for method in FLIGHT_BATCH
+        for method in FLIGHT_BATCH_METHODS
     ),
     case("reading error", "fares_to_vp_facebook_xml", ["[{]", *FEED], "OSError"),
-    # The last argument has the wrong type, so every argument before it has been converted. (Not None:
-    # its reference count moves with everything the interpreter does.)
+    # The last argument has the wrong type, so every argument before it has been converted. (Not
+    # None: its reference count moves with everything the interpreter does.)
     *(
         case("wrong type", method, [12.5], "TypeError")
-        for method in [*SINGLE_FLIGHT, "fare_to_vp_facebook_xml"]
+        for method in [*SINGLE_FLIGHT_METHODS, "fare_to_vp_facebook_xml"]
     ),
     *(
         case("wrong type", method, [FLIGHTS, *FLIGHT_SETTINGS[:-1], 12.5], "TypeError")
-        for method in FLIGHT_BATCH
+        for method in FLIGHT_BATCH_METHODS
     ),
     case("wrong type", "fares_to_vp_facebook_xml", [PACKAGES, FEED[0], 12.5], "TypeError"),
     case(
@@ -177,12 +151,17 @@ logger.addHandler(Drop())
 logger.propagate = False
 
 converter = vesk_fares_to_xml.Converter(1)
-method = vesk_fares_to_xml.Converter if case["method"] == "__new__" else getattr(converter, case["method"])
+if case["method"] == "__new__":
+    method = vesk_fares_to_xml.Converter
+else:
+    method = getattr(converter, case["method"])
 args, kwargs = case["args"], case["kwargs"]
 expected = getattr(builtins, case["raises"]) if case["raises"] else ()
 
 watched = [*args, *kwargs.values()]
-watched += [item for value in watched if isinstance(value, dict) for pair in value.items() for item in pair]
+watched += [
+    item for value in watched if isinstance(value, dict) for pair in value.items() for item in pair
+]
 
 def call():
     try:
@@ -215,7 +194,7 @@ print(json.dumps({
     "outcome": outcome,
     "refcount_changes": [
         [repr(value)[:60], after - before]
-        for value, before, after in zip(watched, counts_before, counts_after)
+        for value, before, after in zip(watched, counts_before, counts_after, strict=True)
         if after != before
     ],
     "rss_growth": resident_after - resident_before,

@@ -8,10 +8,10 @@ import time
 
 import pytest
 
-from conftest import flight_fare
-from vesk_fares_to_xml import Converter
+from fares import fares_text, flight_fare
+from signatures import BATCH_LOGGERS, BATCH_METHODS, FLIGHT, METHODS
 
-GOOGLE = "vesk_fares_to_xml.converter_google"
+GOOGLE = BATCH_LOGGERS["fares_to_google_xml"]
 
 # Every sample fare flies to JFK, which has an image: no "No image url" record.
 FLIGHT_SETTINGS = (
@@ -21,29 +21,12 @@ FLIGHT_SETTINGS = (
     "default.jpg",
     "/{{origin_iata}}",
 )
-
-# Batch method -> (logger name, arguments after the fare list).
-BATCH_METHODS = {
-    "fares_to_facebook": ("vesk_fares_to_xml.converter", FLIGHT_SETTINGS),
-    "fares_to_google_xml": (GOOGLE, FLIGHT_SETTINGS),
-    "fares_to_criteo_xml": ("vesk_fares_to_xml.converter_criteo", FLIGHT_SETTINGS),
-    "fares_to_get_blue_xml": ("vesk_fares_to_xml.converter_get_blue", FLIGHT_SETTINGS),
-    "fares_to_vp_facebook_xml": ("vesk_fares_to_xml.converter_vp_facebook", ("t", "d")),
-}
-GOOGLE_SETTINGS = BATCH_METHODS["fares_to_google_xml"][1]
+PACKAGE_SETTINGS = ("t", "d")
 
 
-class Collect(logging.Handler):
-    def __init__(self):
-        super().__init__(logging.NOTSET)
-        self.records = []
-
-    def emit(self, record):
-        self.records.append(record)
-
-    @property
-    def seen(self):
-        return [(record.name, record.levelno, record.getMessage()) for record in self.records]
+def settings(method):
+    """The arguments of a batch method after the fare list."""
+    return FLIGHT_SETTINGS if METHODS[method].fare == FLIGHT else PACKAGE_SETTINGS
 
 
 @pytest.fixture
@@ -58,14 +41,13 @@ def google_logger():
 
 
 @pytest.fixture
-def collect(google_logger):
-    handler = Collect()
-    google_logger.addHandler(handler)
-    return handler
+def collect(google_logger, log_capture):
+    """Keeps the records of the Google feed's logger, open at every level."""
+    return log_capture(GOOGLE)
 
 
 def test_records_of_a_successful_batch(converter, collect, one_fare_list):
-    converter.fares_to_google_xml(one_fare_list, *GOOGLE_SETTINGS)
+    converter.fares_to_google_xml(one_fare_list, *FLIGHT_SETTINGS)
     assert collect.seen == [
         (GOOGLE, logging.INFO, "Parsed 1 fare objects"),
         (GOOGLE, logging.INFO, "Processed xml feeds items: 1"),
@@ -75,7 +57,7 @@ def test_records_of_a_successful_batch(converter, collect, one_fare_list):
 def test_records_of_a_failed_read_carry_the_finished_message(converter, collect):
     text = "not json %s %d %(name)s"
     with pytest.raises(OSError) as raised:
-        converter.fares_to_google_xml(text, *GOOGLE_SETTINGS)
+        converter.fares_to_google_xml(text, *FLIGHT_SETTINGS)
     assert collect.seen == [
         (GOOGLE, logging.ERROR, f"Error parsing json: {raised.value}"),
         (GOOGLE, logging.ERROR, f"Json string: {text}"),
@@ -86,16 +68,11 @@ def test_records_of_a_failed_read_carry_the_finished_message(converter, collect)
 
 
 @pytest.mark.parametrize("method", BATCH_METHODS)
-def test_each_feed_logs_to_its_own_logger(converter, method):
-    name, settings = BATCH_METHODS[method]
-    handler = Collect()
-    logger = logging.getLogger(name)
-    logger.addHandler(handler)
-    try:
-        with pytest.raises(OSError):
-            getattr(converter, method)("", *settings)
-    finally:
-        logger.removeHandler(handler)
+def test_each_feed_logs_to_its_own_logger(converter, log_capture, method):
+    name = BATCH_LOGGERS[method]
+    handler = log_capture(name)
+    with pytest.raises(OSError):
+        getattr(converter, method)("", *settings(method))
     assert [(record.name, record.levelno) for record in handler.records] == [
         (name, logging.ERROR)
     ] * 2
@@ -119,12 +96,11 @@ def test_records_are_made_by_make_record_and_passed_to_handle(
 
     monkeypatch.setattr(google_logger, "makeRecord", make_record)
     monkeypatch.setattr(google_logger, "handle", handle)
-    converter.fares_to_google_xml("[]", *GOOGLE_SETTINGS)
+    converter.fares_to_google_xml("[]", *FLIGHT_SETTINGS)
 
     assert [record for _, _, record in made] == handled and len(handled) == 2
-    for (args, kwargs, _), message in zip(
-        made, ["Parsed 0 fare objects", "Processed xml feeds items: 0"]
-    ):
+    messages = ["Parsed 0 fare objects", "Processed xml feeds items: 0"]
+    for (args, kwargs, _), message in zip(made, messages, strict=True):
         name, level, path, line, msg, msg_args, exc_info = args
         assert (name, level, msg, msg_args, exc_info, kwargs) == (
             GOOGLE,
@@ -164,17 +140,17 @@ def narrowed(request, google_logger, monkeypatch):
     "narrowed", ["logger level", "inherited level", "logging.disable"], indirect=True
 )
 def test_is_enabled_for_is_asked_for_every_record(converter, collect, google_logger, narrowed):
-    converter.fares_to_google_xml("[]", *GOOGLE_SETTINGS)
+    converter.fares_to_google_xml("[]", *FLIGHT_SETTINGS)
     with pytest.raises(OSError):
-        converter.fares_to_google_xml("", *GOOGLE_SETTINGS)
+        converter.fares_to_google_xml("", *FLIGHT_SETTINGS)
     assert [level for _, level, _ in collect.seen] == [logging.ERROR, logging.ERROR]
 
 
 def test_widening_the_level_again_lets_info_records_through(converter, collect, google_logger):
     google_logger.setLevel(logging.ERROR)
-    converter.fares_to_google_xml("[]", *GOOGLE_SETTINGS)
+    converter.fares_to_google_xml("[]", *FLIGHT_SETTINGS)
     google_logger.setLevel(logging.INFO)
-    converter.fares_to_google_xml("[]", *GOOGLE_SETTINGS)
+    converter.fares_to_google_xml("[]", *FLIGHT_SETTINGS)
     assert [message for _, _, message in collect.seen] == [
         "Parsed 0 fare objects",
         "Processed xml feeds items: 0",
@@ -264,7 +240,7 @@ def test_python_exception_is_printed_and_the_call_goes_on(
     else:
         google_logger.addFilter(boom_once(lambda record: True))
 
-    document = converter.fares_to_google_xml(one_fare_list, *GOOGLE_SETTINGS)
+    document = converter.fares_to_google_xml(one_fare_list, *FLIGHT_SETTINGS)
 
     assert "<listing>" in document
     assert raised == [where]
@@ -274,17 +250,22 @@ def test_python_exception_is_printed_and_the_call_goes_on(
 
 
 def test_handler_may_call_the_converter_again(converter, google_logger, collect, one_fare_list):
-    two_fares = json.dumps([flight_fare("F1"), flight_fare("F2")])
+    two_fares = fares_text(
+        *(
+            flight_fare(tessaro_id=tessaro_id, arrival="JFK", destination="New York", market="GB")
+            for tessaro_id in ("F1", "F2")
+        )
+    )
     nested = []
 
     class CallAgain(logging.Handler):
         def emit(self, record):
             if not nested:
                 nested.append(None)
-                nested[0] = converter.fares_to_google_xml(two_fares, *GOOGLE_SETTINGS)
+                nested[0] = converter.fares_to_google_xml(two_fares, *FLIGHT_SETTINGS)
 
     google_logger.addHandler(CallAgain())
-    document = converter.fares_to_google_xml(one_fare_list, *GOOGLE_SETTINGS)
+    document = converter.fares_to_google_xml(one_fare_list, *FLIGHT_SETTINGS)
 
     assert document.count("<listing>") == 1
     assert nested[0].count("<listing>") == 2
@@ -353,13 +334,13 @@ def test_handlers_that_release_the_gil_while_other_threads_log(
             time.sleep(0.001)
 
     google_logger.addHandler(Sleepy())
-    expected = converter.fares_to_google_xml(one_fare_list, *GOOGLE_SETTINGS)
+    expected = converter.fares_to_google_xml(one_fare_list, *FLIGHT_SETTINGS)
     del collect.records[:]
     documents = []
 
     def work():
         for _ in range(5):
-            documents.append(converter.fares_to_google_xml(one_fare_list, *GOOGLE_SETTINGS))
+            documents.append(converter.fares_to_google_xml(one_fare_list, *FLIGHT_SETTINGS))
 
     threads = [threading.Thread(target=work) for _ in range(4)]
     for thread in threads:
@@ -388,7 +369,8 @@ def test_exit_raised_by_a_handler_is_printed_and_does_not_end_the_process(run_py
         logger = logging.getLogger("vesk_fares_to_xml.converter_google")
         logger.setLevel(logging.INFO)
         logger.addHandler(Leave())
-        document = vesk_fares_to_xml.Converter(1).fares_to_google_xml("[]", "t", "d", {{}}, "i", "l")
+        converter = vesk_fares_to_xml.Converter(1)
+        document = converter.fares_to_google_xml("[]", "t", "d", {{}}, "i", "l")
         print(document.endswith("</listings>"))
         """
     )

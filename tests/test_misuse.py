@@ -9,10 +9,11 @@ import time
 
 import pytest
 
-from fares import fares_text, flight_fare, json_text, package_fare
 from vesk_fares_to_xml import Converter
 
-LOGGER = logging.getLogger("vesk_fares_to_xml")
+from fares import fares_text, flight_fare, json_text, package_fare
+from signatures import BATCH_METHODS, FLIGHT, METHOD_PARAMETERS, METHODS, PACKAGE, SINGLE_FARE
+
 FLIGHT_SETTINGS = (
     "Offers",
     "https://feeds.example/offers.xml",
@@ -26,46 +27,24 @@ FLIGHTS = fares_text(
 )
 PACKAGES = fares_text(package_fare(), package_fare(tessaro_id="P2"))
 
-# Valid arguments of every method.
-CALLS = {
-    "fare_to_facebook": (json_text(flight_fare()),),
-    "fare_to_google_xml": (json_text(flight_fare()),),
-    "fare_to_criteo_xml": (json_text(flight_fare()),),
-    "fare_to_get_blue_xml": (json_text(flight_fare()),),
-    "fare_to_vp_facebook_xml": (json_text(package_fare()),),
-    "fares_to_facebook": (FLIGHTS, *FLIGHT_SETTINGS),
-    "fares_to_google_xml": (FLIGHTS, *FLIGHT_SETTINGS),
-    "fares_to_criteo_xml": (FLIGHTS, *FLIGHT_SETTINGS),
-    "fares_to_get_blue_xml": (FLIGHTS, *FLIGHT_SETTINGS),
-    "fares_to_vp_facebook_xml": (PACKAGES, *PACKAGE_SETTINGS),
+# Valid arguments of every method, by the fare it reads.
+SINGLE_FARE_ARGUMENTS = {
+    FLIGHT: (json_text(flight_fare()),),
+    PACKAGE: (json_text(package_fare()),),
 }
-FLIGHT_BATCH = [
-    "fares_to_facebook",
-    "fares_to_google_xml",
-    "fares_to_criteo_xml",
-    "fares_to_get_blue_xml",
-]
-BATCH = [*FLIGHT_BATCH, "fares_to_vp_facebook_xml"]
-SIGNATURES = {
-    method: ["fare_object"]
-    if method.startswith("fare_to_")
-    else [
-        "fare_objects_list",
-        "feed_title",
-        "domain",
-        "image_mapping",
-        "default_image_url",
-        "landing_page",
-    ]
-    if method in FLIGHT_BATCH
-    else ["fare_objects_list", "feed_title", "domain"]
-    for method in CALLS
+BATCH_ARGUMENTS = {
+    FLIGHT: (FLIGHTS, *FLIGHT_SETTINGS),
+    PACKAGE: (PACKAGES, *PACKAGE_SETTINGS),
 }
 
 
-@pytest.fixture(scope="module")
-def converter():
-    return Converter(Converter.XML_PROTOCOL)
+def valid_arguments(method):
+    if method.parameters == SINGLE_FARE:
+        return SINGLE_FARE_ARGUMENTS[method.fare]
+    return BATCH_ARGUMENTS[method.fare]
+
+
+CALLS = {name: valid_arguments(method) for name, method in METHODS.items()}
 
 
 @pytest.fixture(scope="module")
@@ -212,7 +191,7 @@ def test_index_objects_that_raise_or_return_huge_values(behaviour, exception, me
 SURROGATE_TEXT = "Lond\udc00n"
 TEXT_SLOTS = [
     (method, position, part)
-    for method, parameters in SIGNATURES.items()
+    for method, parameters in METHOD_PARAMETERS.items()
     for position, parameter in enumerate(parameters)
     for part in (("key", "value") if parameter == "image_mapping" else ("text",))
 ]
@@ -221,7 +200,7 @@ TEXT_SLOTS = [
 @pytest.mark.parametrize(
     "method, position, part",
     TEXT_SLOTS,
-    ids=[f"{m}-{SIGNATURES[m][p]}-{part}" for m, p, part in TEXT_SLOTS],
+    ids=[f"{m}-{METHOD_PARAMETERS[m][p]}-{part}" for m, p, part in TEXT_SLOTS],
 )
 def test_lone_surrogate_in_every_text_parameter(converter, expected, method, position, part):
     args = list(CALLS[method])
@@ -342,20 +321,6 @@ def test_one_level_beyond_the_nesting_limit_under_a_known_key(converter, expecte
 # --- logging handlers ------------------------------------------------------------------------
 
 
-@pytest.fixture
-def module_handler():
-    """Adds a handler to the module's logger for the test's duration."""
-    added = []
-
-    def add(handler):
-        LOGGER.addHandler(handler)
-        added.append(handler)
-
-    yield add
-    for handler in added:
-        LOGGER.removeHandler(handler)
-
-
 class RaisingHandler(logging.Handler):
     def __init__(self):
         super().__init__()
@@ -366,10 +331,10 @@ class RaisingHandler(logging.Handler):
         raise RuntimeError(f"handler failed on: {record.getMessage()[:40]}")
 
 
-@pytest.mark.parametrize("method", BATCH)
-def test_handler_that_raises_on_every_record(converter, expected, module_handler, capsys, method):
+@pytest.mark.parametrize("method", BATCH_METHODS)
+def test_handler_that_raises_on_every_record(converter, expected, log_handler, capsys, method):
     handler = RaisingHandler()
-    module_handler(handler)
+    log_handler(handler)
 
     assert getattr(converter, method)(*CALLS[method]) == expected[method]
     # An unreadable batch still fails with its own reading error, not with the handler's.
@@ -383,8 +348,8 @@ def test_handler_that_raises_on_every_record(converter, expected, module_handler
     assert printed.count("RuntimeError: handler failed on: ") == handler.calls
 
 
-@pytest.mark.parametrize("method", BATCH)
-def test_handler_that_calls_the_converter_again(converter, expected, module_handler, method):
+@pytest.mark.parametrize("method", BATCH_METHODS)
+def test_handler_that_calls_the_converter_again(converter, expected, log_handler, method):
     """The first record of each call starts the same batch again from inside the handler, ten
     calls deep, and a failing one beside it; every call at every depth gives its own result."""
     outcomes = []
@@ -409,7 +374,7 @@ def test_handler_that_calls_the_converter_again(converter, expected, module_hand
             finally:
                 depth[0] -= 1
 
-    module_handler(CallAgain())
+    log_handler(CallAgain())
     assert getattr(converter, method)(*CALLS[method]) == expected[method]
     assert outcomes == [True] * 20
 
@@ -418,7 +383,7 @@ def test_handler_that_calls_the_converter_again(converter, expected, module_hand
 
 
 def test_threads_calling_one_instance_get_the_single_threaded_results(
-    converter, expected, module_handler
+    converter, expected, log_handler
 ):
     """Eight threads call every method, valid and failing, on one instance; a handler gives the
     interpreter lock away on every record so that the calls interleave."""
@@ -427,9 +392,11 @@ def test_threads_calling_one_instance_get_the_single_threaded_results(
         def emit(self, record):
             time.sleep(0)
 
-    module_handler(YieldingHandler())
+    log_handler(YieldingHandler())
+    # A batch given the start of a list, a single-fare method the start of an object.
     failing = {
-        method: ("[" if method in BATCH else "{", *args[1:]) for method, args in CALLS.items()
+        method: ("[" if method in BATCH_METHODS else "{", *args[1:])
+        for method, args in CALLS.items()
     }
     failures = {}
     for method, args in failing.items():

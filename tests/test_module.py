@@ -7,11 +7,9 @@ import sys
 import pytest
 
 import vesk_fares_to_xml
-from signatures import METHOD_PARAMETERS, SINGLE_FARE
 from vesk_fares_to_xml import Converter
 
-METHODS = METHOD_PARAMETERS
-SINGLE_FARE_METHODS = [name for name, parameters in METHODS.items() if parameters is SINGLE_FARE]
+from signatures import METHOD_PARAMETERS, SINGLE_FARE_METHODS
 
 
 def test_module_docstring_is_one_sentence_naming_an_extension_module():
@@ -163,7 +161,7 @@ def test_class_signature_and_no_docstring():
     assert Converter.__doc__ is None
 
 
-@pytest.mark.parametrize("name, parameters", METHODS.items())
+@pytest.mark.parametrize("name, parameters", METHOD_PARAMETERS.items())
 def test_method_signature_and_no_docstring(name, parameters):
     method = getattr(Converter, name)
     assert method.__text_signature__ == f"($self, {', '.join(parameters)})"
@@ -173,7 +171,7 @@ def test_method_signature_and_no_docstring(name, parameters):
 
 
 def test_members_in_declaration_order():
-    declared = ["XML_PROTOCOL", "TSV_PROTOCOL", *METHODS]
+    declared = ["XML_PROTOCOL", "TSV_PROTOCOL", *METHOD_PARAMETERS]
     assert [name for name in vars(Converter) if name in declared] == declared
 
 

@@ -1,30 +1,26 @@
-"""The shared reading cases: every input read through the public methods, with the exact reading
-error (message and position) or, for a successful read, the item texts the record implies."""
+"""The reading cases of tests/data/reading-cases: every input read through the public methods,
+with the exact reading error (message and position) or, for a successful read, the item texts the
+record implies."""
 
 import json
 import pathlib
 
 import pytest
 
-import vesk_fares_to_xml
-
-CASES_FILE = (
-    pathlib.Path(__file__).resolve().parents[1] / ".." / "shared" / "reading-cases" / "cases.jsonl"
-)
+CASES_FILE = pathlib.Path(__file__).resolve().parent / "data" / "reading-cases" / "cases.jsonl"
 
 
 def _load_cases():
-    if not CASES_FILE.is_file():
-        return []
+    """Every case of the file; a missing or empty file fails the collection instead of leaving
+    nothing to run."""
     with CASES_FILE.open(encoding="utf-8") as lines:
-        return [json.loads(line) for line in lines]
+        cases = [json.loads(line) for line in lines]
+    if not cases:
+        raise ValueError(f"no reading cases in {CASES_FILE}")
+    return cases
 
 
 CASES = _load_cases()
-
-pytestmark = pytest.mark.skipif(
-    not CASES, reason="shared reading cases are not beside the repository"
-)
 
 
 def _flight_item(fare):
@@ -87,8 +83,11 @@ GOOGLE_HEAD = (
     '<?xml version="1.0" encoding="UTF-8"?><listings><title>T</title><link rel="self" href="D"/>'
 )
 VP_HEAD = (
-    '<rss xmlns:g="http://base.google.com/ns/1.0" version="2.0">\n    <channel>\n    <title>T</title>\n'
-    '    <link rel="self" href="D"/>\n    '
+    '<rss xmlns:g="http://base.google.com/ns/1.0" version="2.0">\n'
+    "    <channel>\n"
+    "    <title>T</title>\n"
+    '    <link rel="self" href="D"/>\n'
+    "    "
 )
 
 
@@ -116,11 +115,6 @@ def _expected_text(case):
     # A fare whose hotel has no images is left out of the feed.
     items = "\n".join(_package_item(fare) for fare in record if fare["hotel"]["images"])
     return VP_HEAD + items + "\n    </channel>\n    </rss>"
-
-
-@pytest.fixture(scope="module")
-def converter():
-    return vesk_fares_to_xml.Converter(vesk_fares_to_xml.Converter.XML_PROTOCOL)
 
 
 @pytest.mark.parametrize("case", CASES, ids=[f"{i}-{c['read']}" for i, c in enumerate(CASES)])

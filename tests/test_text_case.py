@@ -12,8 +12,9 @@ import sys
 import unicodedata
 from pathlib import Path
 
-import cpp_tree
 import pytest
+
+import cpp_tree
 
 ROOT = Path(__file__).resolve().parent.parent
 TABLES = ROOT / "src" / "text_case_tables.hpp"

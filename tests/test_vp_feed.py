@@ -7,10 +7,10 @@ import xml.etree.ElementTree as ET
 
 import pytest
 
-from fares import ABSENT, captured_feed_log, fares_text, json_text, package_fare, with_elements
-from vesk_fares_to_xml import Converter
+from fares import ABSENT, fares_text, json_text, package_fare, with_elements
+from signatures import BATCH_LOGGERS
 
-LOGGER = "vesk_fares_to_xml.converter_vp_facebook"
+LOGGER = BATCH_LOGGERS["fares_to_vp_facebook_xml"]
 
 ITEM = (
     "<item><g:product_id>P1</g:product_id><g:origin_airport>LHR</g:origin_airport>"
@@ -20,28 +20,23 @@ ITEM = (
     "<g:destination_city_name>Palma</g:destination_city_name>"
     "<g:destination_country_name>Spain</g:destination_country_name>"
     "<g:image>https://img.example/city/Palma.jpg</g:image><g:url>https://quon.example/r/P1</g:url>"
-    "<g:unique_id>H1</g:unique_id><g:name>Hotel Sol</g:name><g:room_count>1</g:room_count><g:no_guest>2</g:no_guest>"
-    "<g:hotel_rating>4.5</g:hotel_rating><g:price>1.234,50 EUR</g:price><g:currency_code>EUR</g:currency_code>"
+    "<g:unique_id>H1</g:unique_id><g:name>Hotel Sol</g:name><g:room_count>1</g:room_count>"
+    "<g:no_guest>2</g:no_guest><g:hotel_rating>4.5</g:hotel_rating><g:price>1.234,50 EUR</g:price>"
+    "<g:currency_code>EUR</g:currency_code>"
     "<g:image_url>https://img.example/hotel/h1-a.jpg</g:image_url></item>"
 )
 
 ENVELOPE = (
-    '<rss xmlns:g="http://base.google.com/ns/1.0" version="2.0">\n    <channel>\n    <title>{title}</title>\n'
-    '    <link rel="self" href="{domain}"/>\n    {items}\n    </channel>\n    </rss>'
+    '<rss xmlns:g="http://base.google.com/ns/1.0" version="2.0">\n'
+    "    <channel>\n"
+    "    <title>{title}</title>\n"
+    '    <link rel="self" href="{domain}"/>\n'
+    "    {items}\n"
+    "    </channel>\n"
+    "    </rss>"
 )
 TITLE = "Holidays"
 DOMAIN = "https://feeds.example/vp.xml"
-
-
-@pytest.fixture(scope="module")
-def converter():
-    return Converter(Converter.XML_PROTOCOL)
-
-
-@pytest.fixture
-def feed_log():
-    with captured_feed_log() as records:
-        yield records
 
 
 def item_of(converter, fare):
@@ -77,12 +72,14 @@ def test_item_writes_all_nineteen_elements_in_order_even_when_empty(converter):
     )
     assert item_of(converter, fare) == (
         "<item><g:product_id></g:product_id><g:origin_airport></g:origin_airport>"
-        "<g:destination_airport></g:destination_airport><g:flight_type></g:flight_type><g:route_type></g:route_type>"
-        "<g:origin_city_name></g:origin_city_name><g:origin_country_name></g:origin_country_name>"
-        "<g:destination_city_name></g:destination_city_name><g:destination_country_name></g:destination_country_name>"
-        "<g:image></g:image><g:url></g:url><g:unique_id></g:unique_id><g:name></g:name>"
-        "<g:room_count>0</g:room_count><g:no_guest>0</g:no_guest><g:hotel_rating>0</g:hotel_rating>"
-        "<g:price></g:price><g:currency_code></g:currency_code><g:image_url></g:image_url></item>"
+        "<g:destination_airport></g:destination_airport><g:flight_type></g:flight_type>"
+        "<g:route_type></g:route_type><g:origin_city_name></g:origin_city_name>"
+        "<g:origin_country_name></g:origin_country_name>"
+        "<g:destination_city_name></g:destination_city_name>"
+        "<g:destination_country_name></g:destination_country_name><g:image></g:image>"
+        "<g:url></g:url><g:unique_id></g:unique_id><g:name></g:name><g:room_count>0</g:room_count>"
+        "<g:no_guest>0</g:no_guest><g:hotel_rating>0</g:hotel_rating><g:price></g:price>"
+        "<g:currency_code></g:currency_code><g:image_url></g:image_url></item>"
     )
 
 
@@ -133,7 +130,7 @@ def test_single_fare_whose_hotel_has_no_images_raises(converter, feed_log):
         item_of(converter, package_fare(tessaro_id="P7", images=[]))
     assert type(raised.value) is OSError
     assert raised.value.args == ("Package fare `P7` cannot be converted: its hotel has no images",)
-    assert feed_log == []
+    assert feed_log.seen == []
 
 
 @pytest.mark.parametrize(
@@ -145,7 +142,7 @@ def test_empty_list_leaves_a_line_of_four_blanks(converter, feed_log, title, dom
     assert converter.fares_to_vp_facebook_xml("[]", title, domain) == ENVELOPE.format(
         title=title, domain=domain, items=""
     )
-    assert feed_log == [
+    assert feed_log.seen == [
         (LOGGER, logging.INFO, "Parsed 0 fare objects"),
         (LOGGER, logging.INFO, "Processed xml vp_fb package feeds items: 0"),
     ]
@@ -163,7 +160,7 @@ def test_three_items_joined_by_line_feeds(converter, feed_log):
         domain=DOMAIN,
         items=f"{item_with_id('P3')}\n{item_with_id('P1')}\n{item_with_id('P2')}",
     )
-    assert feed_log == [
+    assert feed_log.seen == [
         (LOGGER, logging.INFO, "Parsed 3 fare objects"),
         (LOGGER, logging.INFO, "Processed xml vp_fb package feeds items: 3"),
     ]
@@ -187,7 +184,7 @@ def test_batch_skips_a_fare_whose_hotel_has_no_images(converter, feed_log):
     assert document == ENVELOPE.format(
         title=TITLE, domain=DOMAIN, items=f"{item_with_id('P1')}\n{item_with_id('P3')}"
     )
-    assert feed_log == [
+    assert feed_log.seen == [
         (LOGGER, logging.INFO, "Parsed 3 fare objects"),
         (LOGGER, logging.ERROR, "Package fare `P2` cannot be converted: its hotel has no images"),
         (LOGGER, logging.INFO, "Processed xml vp_fb package feeds items: 2"),
@@ -208,7 +205,7 @@ def test_unreadable_list_logs_two_errors_and_raises(converter, feed_log, text, m
         converter.fares_to_vp_facebook_xml(text, TITLE, DOMAIN)
     assert type(raised.value) is OSError
     assert raised.value.args == (message,)
-    assert feed_log == [
+    assert feed_log.seen == [
         (LOGGER, logging.ERROR, f"Error parsing json: {message}"),
         (LOGGER, logging.ERROR, f"Json string: {text}"),
     ]
