@@ -5,6 +5,10 @@ Every function takes the same arguments as the `Converter` method of the same na
 (`json.loads` by default; pass `orjson.loads` to read with orjson), and returns the same text for
 well-formed fares. Unreadable input raises whatever `loads` and the dict lookups raise, not the
 extension's reading errors.
+
+A flight item is made from the flat texts of `_flight_fields`, so the feed bodies
+(`facebook_document` and the rest) and the item templates serve any reader that gives those texts:
+bench/msgspec_feeds.py reuses them with typed records.
 """
 
 import json
@@ -41,21 +45,21 @@ def _flight_fields(fare):
         "currency": price["currencyCode"],
         "departure_date": fare["departureDate"],
         "return_date": fare.get("returnDate") or "",
+        "market": fare.get("market"),
     }
 
 
-def _landing_page(template, fare):
-    market = fare.get("market")
-    flight = fare["outboundFlight"]
+def _landing_page(template, f):
+    market = f["market"]
     return (
         template.replace("{{market_code}}", market.lower() if market is not None else "ww")
-        .replace("{{origin_iata}}", flight["departureAirportIataCode"].lower())
-        .replace("{{destination_iata}}", flight["arrivalAirportIataCode"].lower())
+        .replace("{{origin_iata}}", f["origin_airport"].lower())
+        .replace("{{destination_iata}}", f["destination_airport"].lower())
         .replace("{{template_content_value}}", "cici")
     )
 
 
-def _listing(f, image="", url=""):
+def listing(f, image="", url=""):
     return (
         f"<listing><origin_airport>{f['origin_airport']}</origin_airport>"
         f"<destination_airport>{f['destination_airport']}</destination_airport>"
@@ -68,7 +72,7 @@ def _listing(f, image="", url=""):
     )
 
 
-def _criteo_item(f, image="", link="", title=""):
+def criteo_item(f, image="", link="", title=""):
     return (
         f"<item><g:id>{f['id']}</g:id><g:title>{title}</g:title><g:description></g:description>"
         f"<g:link>{link}</g:link><g:image_link>{image}</g:image_link>"
@@ -80,7 +84,7 @@ def _criteo_item(f, image="", link="", title=""):
     )
 
 
-def _get_blue_row(f, image="", link="", description="", additional_image=""):
+def get_blue_row(f, image="", link="", description="", additional_image=""):
     return (
         f"<row><ID>{f['id']}</ID><PRODUCT_TYPE></PRODUCT_TYPE><PRICE>{f['price']}</PRICE>"
         f"<CURRENCY>{f['currency']}</CURRENCY><DESCRIPTION>{description}</DESCRIPTION>"
@@ -95,7 +99,7 @@ def _get_blue_row(f, image="", link="", description="", additional_image=""):
     )
 
 
-def _rating_text(value):
+def rating_text(value):
     # Ratings are short decimals: "%g" gives their shortest form, "4" for 4.0.
     return format(value, "g")
 
@@ -128,7 +132,7 @@ def _package_item(fare):
         f"<g:unique_id>{hotel['id']}</g:unique_id><g:name>{hotel['name']}</g:name>"
         f"<g:room_count>{hotel['roomCount']}</g:room_count>"
         f"<g:no_guest>{hotel['guests']['count']}</g:no_guest>"
-        f"<g:hotel_rating>{_rating_text(hotel['rating']['value'])}</g:hotel_rating>"
+        f"<g:hotel_rating>{rating_text(hotel['rating']['value'])}</g:hotel_rating>"
         f"<g:price>{price['formattedTotalPrice']}</g:price>"
         f"<g:currency_code>{price['currencyCode']}</g:currency_code>"
         f"<g:image_url>{hotel['images'][0]}</g:image_url></item>"
@@ -139,19 +143,19 @@ def _package_item(fare):
 
 
 def fare_to_facebook(fare_object, loads=json.loads):
-    return _listing(_flight_fields(loads(fare_object)))
+    return listing(_flight_fields(loads(fare_object)))
 
 
 def fare_to_google_xml(fare_object, loads=json.loads):
-    return _listing(_flight_fields(loads(fare_object)))
+    return listing(_flight_fields(loads(fare_object)))
 
 
 def fare_to_criteo_xml(fare_object, loads=json.loads):
-    return _criteo_item(_flight_fields(loads(fare_object)))
+    return criteo_item(_flight_fields(loads(fare_object)))
 
 
 def fare_to_get_blue_xml(fare_object, loads=json.loads):
-    return _get_blue_row(_flight_fields(loads(fare_object)))
+    return get_blue_row(_flight_fields(loads(fare_object)))
 
 
 def fare_to_vp_facebook_xml(fare_object, loads=json.loads):
@@ -159,6 +163,9 @@ def fare_to_vp_facebook_xml(fare_object, loads=json.loads):
 
 
 # --- batches ---------------------------------------------------------------------------------
+#
+# A flight feed body takes its fares as an iterable of `_flight_fields` dicts; the `fares_to_*`
+# functions read the text and log the count first, as the extension does.
 
 
 def _log_missing_images(logger, with_no_images):
@@ -171,23 +178,12 @@ def _check_city_names(with_no_city_names):
         raise FeedError("No translations available for : " + ",".join(with_no_city_names))
 
 
-def fares_to_facebook(
-    fare_objects_list,
-    feed_title,
-    domain,
-    image_mapping,
-    default_image_url,
-    landing_page,
-    loads=json.loads,
-):
+def facebook_document(flights, feed_title, domain, image_mapping, default_image_url, landing_page):
     logger = LOGGERS["facebook"]
-    fares = loads(fare_objects_list)
-    logger.info("Parsed %d fare objects", len(fares))
     items = []
     with_no_images = {}
     with_no_city_names = {}
-    for fare in fares:
-        f = _flight_fields(fare)
+    for f in flights:
         image = image_mapping.get(f["destination_airport"])
         if image is None:
             with_no_images[f["destination_airport"]] = None
@@ -198,13 +194,118 @@ def fares_to_facebook(
             with_no_city_names[f["origin_airport"]] = None
         if not f["destination_city"]:
             with_no_city_names[f["destination_airport"]] = None
-        items.append(_listing(f, f"<url>{image}</url>", _landing_page(landing_page, fare)))
+        items.append(listing(f, f"<url>{image}</url>", _landing_page(landing_page, f)))
     _log_missing_images(logger, with_no_images)
     _check_city_names(with_no_city_names)
     logger.info("Processed xml feeds items: %d", len(items))
     return (
         f"{XML_DECLARATION}\n<listings>\n<title>{feed_title}</title>\n"
         f'<link rel="self" href="{domain}"/>\n' + "\n".join(items) + "\n</listings>"
+    )
+
+
+def google_document(flights, feed_title, domain, image_mapping, default_image_url, landing_page):
+    logger = LOGGERS["google"]
+    items = []
+    with_no_images = {}
+    for f in flights:
+        image = image_mapping.get(f["destination_airport"])
+        if image is None:
+            with_no_images[f["destination_airport"]] = None
+            image = default_image_url
+        items.append(listing(f, image, _landing_page(landing_page, f)))
+    _log_missing_images(logger, with_no_images)
+    logger.info("Processed xml feeds items: %d", len(items))
+    return (
+        f"{XML_DECLARATION}<listings><title>{feed_title}</title>"
+        f'<link rel="self" href="{domain}"/>' + "".join(items) + "</listings>"
+    )
+
+
+def criteo_document(flights, feed_title, domain, image_mapping, default_image_url, landing_page):
+    logger = LOGGERS["criteo"]
+    items = []
+    with_no_images = {}
+    for f in flights:
+        image = image_mapping.get(f["destination_airport"])
+        if image is None:
+            with_no_images[f["destination_airport"]] = None
+            image = default_image_url
+        title = f"{f['origin_city']} - {f['destination_city']}"
+        items.append(criteo_item(f, image, _landing_page(landing_page, f), title))
+    _log_missing_images(logger, with_no_images)
+    logger.info("Processed xml feeds items: %d", len(items))
+    return (
+        f"{RSS_START}<channel><title>{feed_title}</title>"
+        f'<link rel="self" href="{domain}"/>' + "".join(items) + "</channel></rss>"
+    )
+
+
+def get_blue_document(flights, feed_title, domain, image_mapping, default_image_url, landing_page):
+    logger = LOGGERS["get_blue"]
+    items = []
+    with_no_images = {}
+    with_no_city_names = {}
+    for f in flights:
+        description = f"{f['destination_city']} - {f['origin_city']}"
+        image = image_mapping.get(f["destination_airport"])
+        if image is None:
+            with_no_images[description] = None
+            image = default_image_url
+        if not f["origin_city"]:
+            with_no_city_names[f["origin_airport"]] = None
+        if not f["destination_city"]:
+            with_no_city_names[f["destination_airport"]] = None
+        items.append(
+            get_blue_row(f, image, _landing_page(landing_page, f), description, default_image_url)
+        )
+    _log_missing_images(logger, with_no_images)
+    _check_city_names(with_no_city_names)
+    logger.info("Processed xml feeds items: %d", len(items))
+    return (
+        f"{XML_DECLARATION}\n<root>\n<title>{feed_title}</title>\n"
+        f'<link rel="self" href="{domain}"/>\n' + "\n".join(items) + "\n</root>"
+    )
+
+
+def vp_facebook_document(items, feed_title, domain):
+    LOGGERS["vp_facebook"].info("Processed xml vp_fb package feeds items: %d", len(items))
+    return (
+        f"{RSS_START}\n    <channel>\n    <title>{feed_title}</title>\n    "
+        f'<link rel="self" href="{domain}"/>\n    '
+        + "\n".join(items)
+        + "\n    </channel>\n    </rss>"
+    )
+
+
+def log_fare_count(feed, fares):
+    LOGGERS[feed].info("Parsed %d fare objects", len(fares))
+
+
+def log_fare_without_images(tessaro_id):
+    LOGGERS["vp_facebook"].error(
+        "Package fare `%s` cannot be converted: its hotel has no images", tessaro_id
+    )
+
+
+def fares_to_facebook(
+    fare_objects_list,
+    feed_title,
+    domain,
+    image_mapping,
+    default_image_url,
+    landing_page,
+    loads=json.loads,
+):
+    fares = loads(fare_objects_list)
+    log_fare_count("facebook", fares)
+    return facebook_document(
+        map(_flight_fields, fares),
+        feed_title,
+        domain,
+        image_mapping,
+        default_image_url,
+        landing_page,
     )
 
 
@@ -217,23 +318,15 @@ def fares_to_google_xml(
     landing_page,
     loads=json.loads,
 ):
-    logger = LOGGERS["google"]
     fares = loads(fare_objects_list)
-    logger.info("Parsed %d fare objects", len(fares))
-    items = []
-    with_no_images = {}
-    for fare in fares:
-        f = _flight_fields(fare)
-        image = image_mapping.get(f["destination_airport"])
-        if image is None:
-            with_no_images[f["destination_airport"]] = None
-            image = default_image_url
-        items.append(_listing(f, image, _landing_page(landing_page, fare)))
-    _log_missing_images(logger, with_no_images)
-    logger.info("Processed xml feeds items: %d", len(items))
-    return (
-        f"{XML_DECLARATION}<listings><title>{feed_title}</title>"
-        f'<link rel="self" href="{domain}"/>' + "".join(items) + "</listings>"
+    log_fare_count("google", fares)
+    return google_document(
+        map(_flight_fields, fares),
+        feed_title,
+        domain,
+        image_mapping,
+        default_image_url,
+        landing_page,
     )
 
 
@@ -246,24 +339,15 @@ def fares_to_criteo_xml(
     landing_page,
     loads=json.loads,
 ):
-    logger = LOGGERS["criteo"]
     fares = loads(fare_objects_list)
-    logger.info("Parsed %d fare objects", len(fares))
-    items = []
-    with_no_images = {}
-    for fare in fares:
-        f = _flight_fields(fare)
-        image = image_mapping.get(f["destination_airport"])
-        if image is None:
-            with_no_images[f["destination_airport"]] = None
-            image = default_image_url
-        title = f"{f['origin_city']} - {f['destination_city']}"
-        items.append(_criteo_item(f, image, _landing_page(landing_page, fare), title))
-    _log_missing_images(logger, with_no_images)
-    logger.info("Processed xml feeds items: %d", len(items))
-    return (
-        f"{RSS_START}<channel><title>{feed_title}</title>"
-        f'<link rel="self" href="{domain}"/>' + "".join(items) + "</channel></rss>"
+    log_fare_count("criteo", fares)
+    return criteo_document(
+        map(_flight_fields, fares),
+        feed_title,
+        domain,
+        image_mapping,
+        default_image_url,
+        landing_page,
     )
 
 
@@ -276,53 +360,25 @@ def fares_to_get_blue_xml(
     landing_page,
     loads=json.loads,
 ):
-    logger = LOGGERS["get_blue"]
     fares = loads(fare_objects_list)
-    logger.info("Parsed %d fare objects", len(fares))
-    items = []
-    with_no_images = {}
-    with_no_city_names = {}
-    for fare in fares:
-        f = _flight_fields(fare)
-        description = f"{f['destination_city']} - {f['origin_city']}"
-        image = image_mapping.get(f["destination_airport"])
-        if image is None:
-            with_no_images[description] = None
-            image = default_image_url
-        if not f["origin_city"]:
-            with_no_city_names[f["origin_airport"]] = None
-        if not f["destination_city"]:
-            with_no_city_names[f["destination_airport"]] = None
-        items.append(
-            _get_blue_row(
-                f, image, _landing_page(landing_page, fare), description, default_image_url
-            )
-        )
-    _log_missing_images(logger, with_no_images)
-    _check_city_names(with_no_city_names)
-    logger.info("Processed xml feeds items: %d", len(items))
-    return (
-        f"{XML_DECLARATION}\n<root>\n<title>{feed_title}</title>\n"
-        f'<link rel="self" href="{domain}"/>\n' + "\n".join(items) + "\n</root>"
+    log_fare_count("get_blue", fares)
+    return get_blue_document(
+        map(_flight_fields, fares),
+        feed_title,
+        domain,
+        image_mapping,
+        default_image_url,
+        landing_page,
     )
 
 
 def fares_to_vp_facebook_xml(fare_objects_list, feed_title, domain, loads=json.loads):
-    logger = LOGGERS["vp_facebook"]
     fares = loads(fare_objects_list)
-    logger.info("Parsed %d fare objects", len(fares))
+    log_fare_count("vp_facebook", fares)
     items = []
     for fare in fares:
         if not fare["hotel"]["images"]:
-            logger.error(
-                "Package fare `%s` cannot be converted: its hotel has no images", fare["tessaroId"]
-            )
+            log_fare_without_images(fare["tessaroId"])
             continue
         items.append(_package_item(fare))
-    logger.info("Processed xml vp_fb package feeds items: %d", len(items))
-    return (
-        f"{RSS_START}\n    <channel>\n    <title>{feed_title}</title>\n    "
-        f'<link rel="self" href="{domain}"/>\n    '
-        + "\n".join(items)
-        + "\n    </channel>\n    </rss>"
-    )
+    return vp_facebook_document(items, feed_title, domain)

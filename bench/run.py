@@ -3,18 +3,23 @@
     python3 -m pip install '.[bench]' && python3 bench/run.py
 
 For 100,000 flight fares and 100,000 package fares, per feed: the extension's batch method, the
-pure-Python version of the feed reading with `json` and with `orjson` (bench/python_feeds.py,
-checked first to give the identical document), and the floor: one copy of the input's and one of
-the output's UTF-8 bytes. Then each single-fare method against its Python twin, per call. Times
+pure-Python version of the feed reading with `json` and with `orjson` (bench/python_feeds.py), the
+version decoding into typed msgspec records (bench/msgspec_feeds.py), all three checked first to
+give the identical document, and the floor: one copy of the input's and one of the output's UTF-8
+bytes. Then each single-fare method against its Python twins, per call, checked likewise. Times
 are the best of several runs, the cases taking turns; every run gets a new `str` of the same text
 (so no UTF-8 form cached inside a str by an earlier run could help) and starts on memory handed
 back to the system, as a call in a fresh process would. Python's garbage collector stays enabled,
 as it is for users. Peak memory is the rise of the resident set's high-water mark during one call,
 in a fresh process per case.
 
-Targets: each batch feed at least 20x faster than the `json` version and 10x faster than the
-`orjson` version, within 4x the floor, with a peak of at most 3x (input + output); each
-single-fare method at least 8x faster than its twin.
+Targets: each batch method at least 5x faster than its msgspec twin and within 2x the floor, with
+a peak of at most 2x (input + output); each single-fare method at least 4x faster than its msgspec
+twin. The `json` and `orjson` versions are shown for comparison.
+
+To iterate on a few feeds, name them and leave out the single-fare timing and the memory:
+
+    python3 bench/run.py --fares 20000 --feeds fares_to_google_xml --no-single --no-memory
 """
 
 import argparse
@@ -29,11 +34,14 @@ import sys
 import tempfile
 import time
 
+import msgspec
 import orjson
 
-import generate
-import python_feeds
 import vesk_fares_to_xml
+
+import generate
+import msgspec_feeds
+import python_feeds
 
 CONVERTER = vesk_fares_to_xml.Converter(vesk_fares_to_xml.Converter.XML_PROTOCOL)
 
@@ -56,9 +64,13 @@ IMPLEMENTATIONS = {
     "python+orjson": lambda method: (
         lambda *args, **kwargs: getattr(python_feeds, method)(*args, **kwargs, loads=orjson.loads)
     ),
+    "python+msgspec": lambda method: getattr(msgspec_feeds, method),
 }
+TWINS = [name for name in IMPLEMENTATIONS if name != "extension"]
 
-TARGETS = {"json": 20.0, "orjson": 10.0, "floor": 4.0, "memory": 3.0, "single": 8.0}
+# msgspec: times faster than the msgspec twin (at least); floor: times the floor (at most);
+# memory: peak / (input + output) (at most); single: times faster than the msgspec twin (at least).
+TARGETS = {"msgspec": 5.0, "floor": 2.0, "memory": 2.0, "single": 4.0}
 
 
 def settings(kind):
@@ -158,7 +170,7 @@ def peak_memory(method, implementation, input_path):
 
 def check_identical(method, text, arguments):
     expected = getattr(CONVERTER, method)(text, **arguments)
-    for implementation in ("python+json", "python+orjson"):
+    for implementation in TWINS:
         if IMPLEMENTATIONS[implementation](method)(text, **arguments) != expected:
             sys.exit(f"{method}: the {implementation} document differs from the extension's")
     return expected
@@ -169,13 +181,11 @@ def batch_row(method, kind, text, input_path, runs, measure_memory):
     output = check_identical(method, text, arguments)
     input_bytes = text.encode()
     output_bytes = output.encode()
-    cases = {
-        name: (
-            lambda: fresh(text),
-            lambda argument, f=implementation(method): f(argument, **arguments),
-        )
-        for name, implementation in IMPLEMENTATIONS.items()
-    }
+
+    def case(function):
+        return (lambda: fresh(text), lambda argument: function(argument, **arguments))
+
+    cases = {name: case(implementation(method)) for name, implementation in IMPLEMENTATIONS.items()}
     cases["floor"] = (lambda: None, lambda _: (bytearray(input_bytes), bytearray(output_bytes)))
     times = best_times(runs, cases)
     row = {
@@ -190,12 +200,12 @@ def batch_row(method, kind, text, input_path, runs, measure_memory):
 
 
 def single_row(method, fare_texts, runs):
+    expected = [getattr(CONVERTER, method)(fare) for fare in fare_texts]
     cases = {}
     for name, implementation in IMPLEMENTATIONS.items():
         function = implementation(method)
-        for fare in fare_texts:
-            if function(fare) != getattr(CONVERTER, method)(fare):
-                sys.exit(f"{method}: the {name} item differs from the extension's")
+        if name != "extension" and [function(fare) for fare in fare_texts] != expected:
+            sys.exit(f"{method}: the {name} item differs from the extension's")
 
         def call_all(fares, function=function):
             for fare in fares:
@@ -211,66 +221,96 @@ def verdict(value, target, higher_is_better=True):
     return "ok" if met else "MISSED"
 
 
+def memory_ratio(row):
+    """The extension's peak over the input and output sizes."""
+    return row["peak"]["extension"] / 1e6 / (row["input_mb"] + row["output_mb"])
+
+
 def print_report(batch_rows, single_rows, count):
-    print(
-        f"\nBatch feeds, {count:,} fares each (best time; ratios = how many times faster "
-        "the extension is; floor = one copy of the input and output UTF-8 bytes)"
-    )
-    header = (
-        f"{'feed':<26}{'in MB':>7}{'out MB':>8}{'ext ms':>9}{'MB/s':>7}"
-        f"{'json ms':>9}{'x json':>8}{'orjson ms':>10}{'x orjson':>9}"
-        f"{'floor ms':>9}{'/floor':>8}"
-    )
-    print(header)
-    for row in batch_rows:
-        ext = row["extension"]
+    if batch_rows:
         print(
-            f"{row['feed']:<26}{row['input_mb']:>7.1f}{row['output_mb']:>8.1f}"
-            f"{ext * 1e3:>9.1f}{row['input_mb'] / ext:>7.0f}"
-            f"{row['python+json'] * 1e3:>9.0f}{row['python+json'] / ext:>8.1f}"
-            f"{row['python+orjson'] * 1e3:>10.0f}{row['python+orjson'] / ext:>9.1f}"
-            f"{row['floor'] * 1e3:>9.1f}{ext / row['floor']:>8.2f}"
+            f"\nBatch feeds, {count:,} fares each (best time; x = how many times faster the "
+            "extension is; floor = one copy of the input and output UTF-8 bytes)"
         )
-    if "peak" in batch_rows[0]:
+        print(
+            f"{'feed':<26}{'in MB':>7}{'out MB':>8}{'ext ms':>8}{'MB/s':>6}"
+            f"{'json ms':>9}{'x json':>7}{'orjson ms':>10}{'x orjson':>9}"
+            f"{'msgspec ms':>11}{'x msgspec':>10}{'floor ms':>9}{'/floor':>7}"
+        )
+        for row in batch_rows:
+            ext = row["extension"]
+            print(
+                f"{row['feed']:<26}{row['input_mb']:>7.1f}{row['output_mb']:>8.1f}"
+                f"{ext * 1e3:>8.1f}{row['input_mb'] / ext:>6.0f}"
+                f"{row['python+json'] * 1e3:>9.0f}{row['python+json'] / ext:>7.1f}"
+                f"{row['python+orjson'] * 1e3:>10.0f}{row['python+orjson'] / ext:>9.1f}"
+                f"{row['python+msgspec'] * 1e3:>11.0f}{row['python+msgspec'] / ext:>10.1f}"
+                f"{row['floor'] * 1e3:>9.1f}{ext / row['floor']:>7.2f}"
+            )
+    if batch_rows and "peak" in batch_rows[0]:
         print(
             "\nPeak memory of one call (rise of the RSS high-water mark, MB; ratio = "
             "extension peak / (input + output))"
         )
-        print(f"{'feed':<26}{'extension':>10}{'ratio':>7}{'py+json':>9}{'py+orjson':>11}")
+        print(
+            f"{'feed':<26}{'extension':>10}{'ratio':>7}"
+            f"{'py+json':>9}{'py+orjson':>11}{'py+msgspec':>12}"
+        )
         for row in batch_rows:
             peak = row["peak"]
-            ratio = peak["extension"] / 1e6 / (row["input_mb"] + row["output_mb"])
             print(
-                f"{row['feed']:<26}{peak['extension'] / 1e6:>10.1f}{ratio:>7.2f}"
+                f"{row['feed']:<26}{peak['extension'] / 1e6:>10.1f}{memory_ratio(row):>7.2f}"
                 f"{peak['python+json'] / 1e6:>9.0f}{peak['python+orjson'] / 1e6:>11.0f}"
+                f"{peak['python+msgspec'] / 1e6:>12.0f}"
             )
-    print("\nSingle-fare methods, per call (best run)")
-    print(f"{'method':<26}{'ext us':>8}{'json us':>9}{'x json':>8}{'orjson us':>10}{'x orjson':>9}")
-    for row in single_rows:
-        ext = row["extension"]
+    if single_rows:
+        print("\nSingle-fare methods, per call (best run)")
         print(
-            f"{row['method']:<26}{ext * 1e6:>8.2f}{row['python+json'] * 1e6:>9.2f}"
-            f"{row['python+json'] / ext:>8.1f}{row['python+orjson'] * 1e6:>10.2f}"
-            f"{row['python+orjson'] / ext:>9.1f}"
+            f"{'method':<26}{'ext us':>8}{'json us':>9}{'x json':>8}{'orjson us':>10}"
+            f"{'x orjson':>9}{'msgspec us':>11}{'x msgspec':>10}"
         )
+        for row in single_rows:
+            ext = row["extension"]
+            print(
+                f"{row['method']:<26}{ext * 1e6:>8.2f}{row['python+json'] * 1e6:>9.2f}"
+                f"{row['python+json'] / ext:>8.1f}{row['python+orjson'] * 1e6:>10.2f}"
+                f"{row['python+orjson'] / ext:>9.1f}{row['python+msgspec'] * 1e6:>11.2f}"
+                f"{row['python+msgspec'] / ext:>10.1f}"
+            )
 
-    print("\nTargets")
+    print(
+        f"\nTargets: batch >= {TARGETS['msgspec']:g}x msgspec, <= {TARGETS['floor']:g}x floor, "
+        f"peak <= {TARGETS['memory']:g}x (input + output); "
+        f"single fare >= {TARGETS['single']:g}x msgspec"
+    )
     for row in batch_rows:
         ext = row["extension"]
         checks = [
-            f"x json {verdict(row['python+json'] / ext, TARGETS['json'])}",
-            f"x orjson {verdict(row['python+orjson'] / ext, TARGETS['orjson'])}",
+            f"x msgspec {verdict(row['python+msgspec'] / ext, TARGETS['msgspec'])}",
             f"floor {verdict(ext / row['floor'], TARGETS['floor'], higher_is_better=False)}",
         ]
         if "peak" in row:
-            ratio = row["peak"]["extension"] / 1e6 / (row["input_mb"] + row["output_mb"])
-            checks.append(f"memory {verdict(ratio, TARGETS['memory'], higher_is_better=False)}")
+            checks.append(
+                f"memory {verdict(memory_ratio(row), TARGETS['memory'], higher_is_better=False)}"
+            )
         print(f"{row['feed']:<26}" + ", ".join(checks))
     for row in single_rows:
         print(
-            f"{row['method']:<26}x json "
-            f"{verdict(row['python+json'] / row['extension'], TARGETS['single'])}"
+            f"{row['method']:<26}x msgspec "
+            f"{verdict(row['python+msgspec'] / row['extension'], TARGETS['single'])}"
         )
+
+
+def feed_list(text):
+    """The FEEDS entries named in a comma-separated list of batch or single-fare method names."""
+    names = {name.strip() for name in text.split(",") if name.strip()}
+    known = {name for batch, single, _ in FEEDS for name in (batch, single)}
+    if not names or names - known:
+        raise argparse.ArgumentTypeError(
+            f"unknown feed {', '.join(sorted(names - known)) or '(none)'}; choose from "
+            + ", ".join(batch for batch, _, _ in FEEDS)
+        )
+    return [feed for feed in FEEDS if names & {feed[0], feed[1]}]
 
 
 def main():
@@ -280,6 +320,14 @@ def main():
     parser.add_argument(
         "--single-fares", type=int, default=2_000, help="distinct fares per single-fare timing run"
     )
+    parser.add_argument(
+        "--feeds",
+        type=feed_list,
+        default=FEEDS,
+        metavar="METHOD[,METHOD...]",
+        help="only these feeds, by batch or single-fare method name (default: all five)",
+    )
+    parser.add_argument("--no-single", action="store_true", help="skip the single-fare timing")
     parser.add_argument("--no-memory", action="store_true", help="skip the memory subprocesses")
     parser.add_argument(
         "--memory-case",
@@ -293,13 +341,17 @@ def main():
         return
 
     print(
-        f"Python {sys.version.split()[0]}, orjson {orjson.__version__}, "
-        f"{os.cpu_count()} CPUs; {options.fares:,} fares, best of {options.runs} runs"
+        f"Python {sys.version.split()[0]}, msgspec {msgspec.__version__}, "
+        f"orjson {orjson.__version__}, {os.cpu_count()} CPUs; {options.fares:,} fares, "
+        f"best of {options.runs} runs"
     )
     batch_rows = []
     single_rows = []
     with tempfile.TemporaryDirectory() as directory:
         for kind in ("flights", "packages"):
+            feeds = [feed for feed in options.feeds if feed[2] == kind]
+            if not feeds:
+                continue
             fares = records(kind, options.fares)
             text = generate.to_json(fares)
             input_path = os.path.join(directory, f"{kind}.json")
@@ -309,14 +361,15 @@ def main():
                 json.dumps(fare, ensure_ascii=False) for fare in fares[: options.single_fares]
             ]
             del fares
-            for batch, single, feed_kind in FEEDS:
-                if feed_kind != kind:
-                    continue
+            for batch, single, _ in feeds:
                 batch_rows.append(
                     batch_row(batch, kind, text, input_path, options.runs, not options.no_memory)
                 )
-                single_rows.append(single_row(single, fare_texts, options.runs))
-                print(f"  measured {batch} and {single}", file=sys.stderr)
+                measured = batch
+                if not options.no_single:
+                    single_rows.append(single_row(single, fare_texts, options.runs))
+                    measured += f" and {single}"
+                print(f"  measured {measured}", file=sys.stderr)
     print_report(batch_rows, single_rows, options.fares)
 
 
