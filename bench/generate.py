@@ -9,6 +9,11 @@ The same seed and count always give the same text:
 
     python3 bench/generate.py flights 1000 > flights.json
     python3 bench/generate.py packages 1000 > packages.json
+
+and the settings of the flight feeds, for the core benchmark (bench/core_bench.cpp), one per line
+as NAME<TAB>VALUE, the image map as one line per airport code after them:
+
+    python3 bench/generate.py settings > settings.tsv
 """
 
 import json
@@ -241,9 +246,21 @@ def package_feed_settings():
     return {"feed_title": "Example Travel package offers", "domain": f"{SITE}/feeds/packages.xml"}
 
 
+def settings_lines():
+    """The flight feed settings as NAME<TAB>VALUE lines, then CODE<TAB>IMAGE per mapped code."""
+    settings = flight_feed_settings()
+    image_mapping = settings.pop("image_mapping")
+    lines = [f"{name}\t{value}" for name, value in settings.items()]
+    lines += [f"{code}\t{image}" for code, image in image_mapping.items()]
+    return "\n".join(lines) + "\n"
+
+
 def main(argv):
+    if argv[1:] == ["settings"]:
+        sys.stdout.write(settings_lines())
+        return
     if len(argv) not in (3, 4) or argv[1] not in ("flights", "packages"):
-        sys.exit("usage: generate.py flights|packages COUNT [SEED]")
+        sys.exit("usage: generate.py flights|packages COUNT [SEED] | generate.py settings")
     count = int(argv[2])
     seed = int(argv[3]) if len(argv) == 4 else DEFAULT_SEED
     records = flight_fares(count, seed) if argv[1] == "flights" else package_fares(count, seed)

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "document.hpp"
 #include "log.hpp"
 #include "models/item_writer.hpp"
 
@@ -14,8 +15,8 @@ namespace vesk {
 
 class BatchItems {
 public:
-    BatchItems(std::string& document, std::string_view separator)
-        : document_(document), separator_(separator) {}
+    BatchItems(Document& document, std::string_view separator)
+        : document_(document.text()), separator_(separator) {}
 
     // Writes `item` after the items before it. An item that cannot be written leaves no trace in
     // the document; its Error record is held in `skipped`, since it must follow "Parsed", which

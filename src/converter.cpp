@@ -62,6 +62,15 @@ FeedResult fares_to_facebook_xml(std::string_view json_input, std::string_view t
                                             default_image_url, landing_page);
 }
 
+BatchResult write_fares_to_facebook_xml(models::json_reader::JsonText& json_input,
+                                        std::string_view title, std::string_view domain,
+                                        const TextMap& image_mapping,
+                                        std::string_view default_image_url,
+                                        std::string_view landing_page, Document& document) {
+    return flight_feed::write_batch<FacebookFeed>(json_input, title, domain, image_mapping,
+                                                  default_image_url, landing_page, document);
+}
+
 std::string complete_xml(std::string_view title, std::string_view domain, std::string_view items) {
     return flight_feed::complete<FacebookFeed>(title, domain, items);
 }

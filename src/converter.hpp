@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "document.hpp"
 #include "feed_result.hpp"
+#include "models/json_text.hpp"
 #include "text_map.hpp"
 
 namespace vesk::converter {
@@ -16,6 +18,14 @@ FeedResult fare_to_facebook_xml(std::string_view json_input);
 FeedResult fares_to_facebook_xml(std::string_view json_input, std::string_view title,
                                  std::string_view domain, const TextMap& image_mapping,
                                  std::string_view default_image_url, std::string_view landing_page);
+
+// The whole feed document for the JSON text of an array of flight fares, written into `document`
+// as it is produced; the number of items written.
+BatchResult write_fares_to_facebook_xml(models::json_reader::JsonText& json_input,
+                                        std::string_view title, std::string_view domain,
+                                        const TextMap& image_mapping,
+                                        std::string_view default_image_url,
+                                        std::string_view landing_page, Document& document);
 
 // Wraps joined item texts in the feed's envelope.
 std::string complete_xml(std::string_view title, std::string_view domain, std::string_view items);

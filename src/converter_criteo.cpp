@@ -45,6 +45,15 @@ FeedResult fares_to_criteo_xml(std::string_view json_input, std::string_view tit
                                           default_image_url, landing_page);
 }
 
+BatchResult write_fares_to_criteo_xml(models::json_reader::JsonText& json_input,
+                                      std::string_view title, std::string_view domain,
+                                      const TextMap& image_mapping,
+                                      std::string_view default_image_url,
+                                      std::string_view landing_page, Document& document) {
+    return flight_feed::write_batch<CriteoFeed>(json_input, title, domain, image_mapping,
+                                                default_image_url, landing_page, document);
+}
+
 std::string complete_xml(std::string_view title, std::string_view domain, std::string_view items) {
     return flight_feed::complete<CriteoFeed>(title, domain, items);
 }

@@ -53,26 +53,24 @@ FeedResult fare_to_vp_facebook_xml(std::string_view json_input) {
     return std::move(*xml);
 }
 
-FeedResult fares_to_vp_facebook_xml(std::string_view json_input, std::string_view title,
-                                    std::string_view domain) {
+BatchResult write_fares_to_vp_facebook_xml(models::json_reader::JsonText& json_input,
+                                           std::string_view title, std::string_view domain,
+                                           Document& document) {
     log::HeldRecords skipped;  // follow "Parsed", which can only count the fares at the end
-    std::string document;
-    // Items are shorter than the package fares they come from; a quarter more spares copying the
-    // document as it grows for fares with few keys the item does not use.
-    document.reserve(json_input.size() + json_input.size() / 4 + 4096);
-    append_envelope_head(document, title, domain);
+    append_envelope_head(document.text(), title, domain);
     BatchItems items(document, "\n");
 
     PackageFeedItem item;  // one item reused for every fare, so its buffers are too
-    // Each fare's item is written as soon as the fare is read; a read error drops the document.
+    // Each fare's item is written as soon as the fare is read.
     auto fare_count = models::package_json_model::read_each_package_fare(
         json_input, [&](const PackageFareObject& fare) {
             if (!item.assign_package_fare_object(fare)) {
                 skipped.hold(log::Level::Error, std::source_location::current(),
                              no_hotel_image_message(fare));
-                return;
+                return true;
             }
             items.append(item, skipped);
+            return document.at_boundary();
         });
     if (!fare_count) {
         return std::unexpected(
@@ -85,8 +83,21 @@ FeedResult fares_to_vp_facebook_xml(std::string_view json_input, std::string_vie
     log::emit(log_target, log::Level::Info, std::source_location::current(), [&] {
         return "Processed xml vp_fb package feeds items: " + std::to_string(items.count());
     });
-    append_envelope_tail(document);
-    return document;
+    append_envelope_tail(document.text());
+    if (!document.finish()) return std::unexpected(FeedError{FeedErrorKind::Stopped, {}});
+    return items.count();
+}
+
+FeedResult fares_to_vp_facebook_xml(std::string_view json_input, std::string_view title,
+                                    std::string_view domain) {
+    models::json_reader::WholeJsonText json(json_input);
+    Document document(nullptr);
+    // Items are shorter than the package fares they come from; a quarter more spares copying the
+    // document as it grows for fares with few keys the item does not use.
+    document.text().reserve(json_input.size() + json_input.size() / 4 + 4096);
+    auto written = write_fares_to_vp_facebook_xml(json, title, domain, document);
+    if (!written) return std::unexpected(std::move(written.error()));
+    return std::move(document).take_text();
 }
 
 std::string complete_xml(std::string_view title, std::string_view domain, std::string_view items) {

@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "document.hpp"
 #include "feed_result.hpp"
+#include "models/json_text.hpp"
 
 namespace vesk::converter_vp_facebook {
 
@@ -14,6 +16,12 @@ FeedResult fare_to_vp_facebook_xml(std::string_view json_input);
 // The whole feed document for the JSON text of an array of package fares.
 FeedResult fares_to_vp_facebook_xml(std::string_view json_input, std::string_view title,
                                     std::string_view domain);
+
+// The whole feed document for the JSON text of an array of package fares, written into `document`
+// as it is produced; the number of items written.
+BatchResult write_fares_to_vp_facebook_xml(models::json_reader::JsonText& json_input,
+                                           std::string_view title, std::string_view domain,
+                                           Document& document);
 
 // Wraps joined item texts in the feed's envelope.
 std::string complete_xml(std::string_view title, std::string_view domain, std::string_view items);

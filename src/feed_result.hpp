@@ -1,6 +1,7 @@
 // Result type shared by every feed operation.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <string>
 
@@ -10,6 +11,8 @@ enum class FeedErrorKind {
     InvalidInput,   // a batch read failed, fares lack city names, or an item cannot be written
     InvalidData,    // a single-fare read failed with a syntax or data error
     UnexpectedEof,  // a single-fare read failed because the text ended early
+    Stopped,        // a batch was stopped by where its text comes from or where its document
+                    // goes, which keep the reason; the message is empty
 };
 
 struct FeedError {
@@ -19,5 +22,8 @@ struct FeedError {
 
 // Feed operations never throw on bad input: they return their text or a FeedError.
 using FeedResult = std::expected<std::string, FeedError>;
+
+// A batch that writes its document into a Document: the number of items written, or a FeedError.
+using BatchResult = std::expected<std::int64_t, FeedError>;
 
 }  // namespace vesk

@@ -24,11 +24,13 @@
 #include <string_view>
 
 #include "batch_items.hpp"
+#include "document.hpp"
 #include "feed_result.hpp"
 #include "landing_page.hpp"
 #include "log.hpp"
 #include "models/item_writer.hpp"
 #include "models/json_model.hpp"
+#include "models/json_text.hpp"
 #include "ordered_text_set.hpp"
 #include "read_failure.hpp"
 #include "text_map.hpp"
@@ -48,27 +50,26 @@ FeedResult single_fare(std::string_view json_input) {
     return std::move(*xml);
 }
 
-// The whole document for a list of fares: every item completed with its landing-page link and
-// image, written straight into the one output buffer inside the feed's envelope.
+// The whole document for a list of fares, written into `document`: every item completed with its
+// landing-page link and image, inside the feed's envelope. A failure found after some of the
+// document was handed on (a reading error at a later fare, fares without city names) leaves what
+// was handed on to be discarded.
 template <class Feed>
-FeedResult batch(std::string_view json_input, std::string_view title, std::string_view domain,
-                 const TextMap& image_mapping, std::string_view default_image_url,
-                 std::string_view landing_page) {
+BatchResult write_batch(models::json_reader::JsonText& json_input, std::string_view title,
+                        std::string_view domain, const TextMap& image_mapping,
+                        std::string_view default_image_url, std::string_view landing_page,
+                        Document& document) {
     constexpr std::string_view target = Feed::log_target;
     OrderedTextSet with_no_images;
     OrderedTextSet with_no_city_names;
     log::HeldRecords skipped;  // follow "Parsed", which can only count the fares at the end
 
-    std::string document;
-    // A flight feed writes about as many bytes as it reads (up to a third more for get_blue):
-    // room for half as much again spares copying the document as it grows.
-    document.reserve(json_input.size() + json_input.size() / 2 + 4096);
-    Feed::append_envelope_head(document, title, domain);
+    Feed::append_envelope_head(document.text(), title, domain);
     BatchItems items(document, Feed::separator);
 
     LandingPage links(landing_page);
     typename Feed::Item item;  // one item reused for every fare, so its buffers are too
-    // Each fare's item is written as soon as the fare is read; a read error drops the document.
+    // Each fare's item is written as soon as the fare is read.
     auto fare_count = models::json_model::read_each_fare(
         json_input, [&](const models::json_model::FareObject& fare) {
             item.assign_fare_object(fare);
@@ -82,13 +83,16 @@ FeedResult batch(std::string_view json_input, std::string_view title, std::strin
                 item.set_image_url(default_image_url);
             }
             Feed::after_image(item);
-            if constexpr (Feed::checks_city_names) Feed::check_city_names(item, with_no_city_names);
-
+            if constexpr (Feed::checks_city_names) {
+                Feed::check_city_names(item, with_no_city_names);
+            }
             items.append(item, skipped);
+            return document.at_boundary();
         });
-    if (!fare_count)
+    if (!fare_count) {
         return std::unexpected(
             read_failure::batch_error(target, std::move(fare_count.error()), json_input));
+    }
     log::emit(target, log::Level::Info, std::source_location::current(),
               [&] { return "Parsed " + std::to_string(*fare_count) + " fare objects"; });
     skipped.emit_all(target);
@@ -106,8 +110,25 @@ FeedResult batch(std::string_view json_input, std::string_view title, std::strin
     }
     log::emit(target, log::Level::Info, std::source_location::current(),
               [&] { return "Processed xml feeds items: " + std::to_string(items.count()); });
-    Feed::append_envelope_tail(document);
-    return document;
+    Feed::append_envelope_tail(document.text());
+    if (!document.finish()) return std::unexpected(FeedError{FeedErrorKind::Stopped, {}});
+    return items.count();
+}
+
+// The whole document for the JSON text of a list of fares, as one text.
+template <class Feed>
+FeedResult batch(std::string_view json_input, std::string_view title, std::string_view domain,
+                 const TextMap& image_mapping, std::string_view default_image_url,
+                 std::string_view landing_page) {
+    models::json_reader::WholeJsonText json(json_input);
+    Document document(nullptr);
+    // A flight feed writes about as many bytes as it reads (up to a third more for get_blue):
+    // room for half as much again spares copying the document as it grows.
+    document.text().reserve(json_input.size() + json_input.size() / 2 + 4096);
+    auto written = write_batch<Feed>(json, title, domain, image_mapping, default_image_url,
+                                     landing_page, document);
+    if (!written) return std::unexpected(std::move(written.error()));
+    return std::move(document).take_text();
 }
 
 // The envelope of `Feed` around already joined item texts.

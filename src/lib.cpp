@@ -63,25 +63,38 @@ constexpr Signature fares_to_get_blue_xml{class_name, "fares_to_get_blue_xml",
 constexpr Signature fares_to_vp_facebook_xml{class_name, "fares_to_vp_facebook_xml",
                                              package_batch_parameters};
 
-template <const Signature& S, auto Operation>
-constexpr PyMethodDef method() {
-    const auto function = &python::feed_method<S, Operation>;
-    return {S.name.data(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function)),
+template <const Signature& S, auto Function>
+constexpr PyMethodDef definition() {
+    return {S.name.data(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Function)),
             METH_FASTCALL | METH_KEYWORDS, python::method_doc<S>()};
+}
+
+// A single-fare method: its operation returns the item's text.
+template <const Signature& S, auto Operation>
+constexpr PyMethodDef single_fare_definition() {
+    return definition<S, &python::feed_method<S, Operation>>();
+}
+
+// A batch method: its operation writes the document into the str that the method returns.
+template <const Signature& S, auto Operation>
+constexpr PyMethodDef batch_definition() {
+    return definition<S, &python::batch_method<S, Operation>>();
 }
 
 // In class declaration order: the single-fare methods, then the batch methods.
 PyMethodDef converter_methods[] = {
-    method<fare_to_facebook, &converter::fare_to_facebook_xml>(),
-    method<fare_to_google_xml, &converter_google::fare_to_google_xml>(),
-    method<fare_to_criteo_xml, &converter_criteo::fare_to_criteo_xml>(),
-    method<fare_to_get_blue_xml, &converter_get_blue::fare_to_get_blue_xml>(),
-    method<fare_to_vp_facebook_xml, &converter_vp_facebook::fare_to_vp_facebook_xml>(),
-    method<fares_to_facebook, &converter::fares_to_facebook_xml>(),
-    method<fares_to_google_xml, &converter_google::fares_to_google_xml>(),
-    method<fares_to_criteo_xml, &converter_criteo::fares_to_criteo_xml>(),
-    method<fares_to_get_blue_xml, &converter_get_blue::fares_to_get_blue_xml>(),
-    method<fares_to_vp_facebook_xml, &converter_vp_facebook::fares_to_vp_facebook_xml>(),
+    single_fare_definition<fare_to_facebook, &converter::fare_to_facebook_xml>(),
+    single_fare_definition<fare_to_google_xml, &converter_google::fare_to_google_xml>(),
+    single_fare_definition<fare_to_criteo_xml, &converter_criteo::fare_to_criteo_xml>(),
+    single_fare_definition<fare_to_get_blue_xml, &converter_get_blue::fare_to_get_blue_xml>(),
+    single_fare_definition<fare_to_vp_facebook_xml,
+                           &converter_vp_facebook::fare_to_vp_facebook_xml>(),
+    batch_definition<fares_to_facebook, &converter::write_fares_to_facebook_xml>(),
+    batch_definition<fares_to_google_xml, &converter_google::write_fares_to_google_xml>(),
+    batch_definition<fares_to_criteo_xml, &converter_criteo::write_fares_to_criteo_xml>(),
+    batch_definition<fares_to_get_blue_xml, &converter_get_blue::write_fares_to_get_blue_xml>(),
+    batch_definition<fares_to_vp_facebook_xml,
+                     &converter_vp_facebook::write_fares_to_vp_facebook_xml>(),
 };
 
 PyMemberDef converter_members[] = {

@@ -9,6 +9,7 @@
 #include "feed_result.hpp"
 #include "log.hpp"
 #include "models/json_reader.hpp"
+#include "models/json_text.hpp"
 
 namespace vesk::read_failure {
 
@@ -20,14 +21,19 @@ inline FeedError single_fare_error(models::json_reader::ReadError error) {
     return {kind, std::move(error.message)};
 }
 
-// A batch operation: logs the error and the whole text at Error, then fails with InvalidInput.
+// A batch operation: logs the error and the whole text at Error, then fails with InvalidInput. A
+// read that was stopped (see ErrorCategory::Stopped) is no reading error: nothing is logged.
 inline FeedError batch_error(
-    std::string_view log_target, models::json_reader::ReadError error, std::string_view json_input,
+    std::string_view log_target, models::json_reader::ReadError error,
+    const models::json_reader::JsonText& json_input,
     const std::source_location& location = std::source_location::current()) {
+    if (error.category == models::json_reader::ErrorCategory::Stopped) {
+        return {FeedErrorKind::Stopped, {}};
+    }
     log::emit(log_target, log::Level::Error, location,
               [&] { return "Error parsing json: " + error.message; });
     log::emit(log_target, log::Level::Error, location,
-              [&] { return "Json string: " + std::string(json_input); });
+              [&] { return "Json string: " + json_input.whole_text(); });
     return {FeedErrorKind::InvalidInput, std::move(error.message)};
 }
 

@@ -70,7 +70,7 @@ json_reader::ReadResult<std::vector<FareObject>> read_fares(std::string_view jso
 }
 
 std::expected<std::size_t, json_reader::ReadError> read_each_fare(
-    std::string_view json, const std::function<void(const FareObject&)>& on_fare) {
+    json_reader::JsonText& json, const std::function<bool(const FareObject&)>& on_fare) {
     return json_reader::read_each<FareObject>(json, on_fare);
 }
 

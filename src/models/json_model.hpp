@@ -50,9 +50,9 @@ json_reader::ReadResult<FareObject> read_fare(std::string_view json);
 // List read: the text holds one array of FareObject values.
 json_reader::ReadResult<std::vector<FareObject>> read_fares(std::string_view json);
 // List read without keeping the list: calls `on_fare` with each FareObject as soon as it is read
-// (its views are valid during that call only) and returns the number of fares. Reads like
-// read_fares; on an error the fares before it have been handed over.
+// (its views are valid during that call only; false stops the read) and returns the number of
+// fares. Reads like read_fares; on an error the fares before it have been handed over.
 std::expected<std::size_t, json_reader::ReadError> read_each_fare(
-    std::string_view json, const std::function<void(const FareObject&)>& on_fare);
+    json_reader::JsonText& json, const std::function<bool(const FareObject&)>& on_fare);
 
 }  // namespace vesk::models::json_model

@@ -109,8 +109,8 @@ std::string_view TextStore::keep(std::string_view text) {
     if (text.empty()) return {};
     if (text.size() > left_) {
         if (text.size() >= text_chunk_size / 4) {
-            // A large text gets a block of its own, so the current chunk stays in use.
-            auto& block = chunks_.emplace_back(std::make_unique_for_overwrite<char[]>(text.size()));
+            // A long text gets a block of its own, so the current chunk stays in use.
+            auto& block = blocks_.emplace_back(std::make_unique_for_overwrite<char[]>(text.size()));
             std::memcpy(block.get(), text.data(), text.size());
             return {block.get(), text.size()};
         }
@@ -122,6 +122,26 @@ std::string_view TextStore::keep(std::string_view text) {
     free_ += text.size();
     left_ -= text.size();
     return {start, text.size()};
+}
+
+void TextStore::clear() {
+    blocks_.clear();
+    if (chunks_.empty()) return;
+    chunks_.resize(1);
+    free_ = chunks_.front().get();
+    left_ = text_chunk_size;
+}
+
+// --- positions -------------------------------------------------------------------------------
+
+TextPosition position_in(std::string_view text, std::size_t offset) {
+    const std::string_view before = text.substr(0, offset);
+    const std::size_t last_line_feed = before.rfind('\n');
+    const std::size_t start_of_line =
+        last_line_feed == std::string_view::npos ? 0 : last_line_feed + 1;
+    const std::size_t line_feeds = static_cast<std::size_t>(std::count(
+        before.begin(), before.begin() + static_cast<std::ptrdiff_t>(start_of_line), '\n'));
+    return {1 + line_feeds, offset - start_of_line};
 }
 
 // --- errors ----------------------------------------------------------------------------------
@@ -150,19 +170,46 @@ void Reader::fix_position() {
 }
 
 ReadError Reader::take_error() const {
-    const std::string_view before = text_.substr(0, error_.offset);
-    const std::size_t last_line_feed = before.rfind('\n');
-    const std::size_t start_of_line =
-        last_line_feed == std::string_view::npos ? 0 : last_line_feed + 1;
-    const std::size_t line =
-        1 + static_cast<std::size_t>(std::count(
-                before.begin(), before.begin() + static_cast<std::ptrdiff_t>(start_of_line), '\n'));
+    if (error_.category == ErrorCategory::Stopped) return {{}, ErrorCategory::Stopped};
+    const TextPosition position = json_.position_of(error_.offset);
     std::string message = error_.reason;
     message += " at line ";
-    message += std::to_string(line);
+    message += std::to_string(position.line);
     message += " column ";
-    message += std::to_string(error_.offset - start_of_line);
+    message += std::to_string(position.column);
     return {std::move(message), error_.category};
+}
+
+bool Reader::stop() {
+    error_ = {{}, ErrorCategory::Stopped, index_, true};
+    return false;
+}
+
+// --- windows ---------------------------------------------------------------------------------
+
+// A step can only have failed for want of text when its error lies at the window's end, and only
+// while the text goes on; running it again on more text then gives the right answer, whether the
+// first answer was an artefact of the window's end or not.
+bool Reader::failed_for_want_of_text() const {
+    return !json_.window_reaches_end() && error_.category != ErrorCategory::Stopped &&
+           error_.positioned && error_.offset >= text_.size();
+}
+
+bool Reader::bring_in_more_text(const Checkpoint& from) {
+    if (!json_.slide(from.index)) return stop();
+    text_ = json_.window();
+    index_ = 0;
+    remaining_depth_ = from.remaining_depth;
+    error_ = {};
+    return true;
+}
+
+bool Reader::end_of_text() {
+    while (true) {
+        if (skip_whitespace() >= 0) return peek_error(Grammar::TrailingCharacters);
+        if (json_.window_reaches_end()) return true;
+        if (!bring_in_more_text({index_, remaining_depth_})) return false;
+    }
 }
 
 // --- grammar ---------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "json_scan.hpp"
+#include "json_text.hpp"
 
 namespace vesk::models::json_reader {
 
@@ -31,6 +32,8 @@ enum class ErrorCategory {
     EndOfInput,  // the text ended before the value was complete
     Syntax,      // the text is not JSON of the accepted grammar
     Data,        // the JSON does not fit the record (types, lengths, missing or duplicate fields)
+    Stopped,     // no fault of the text: its source or the receiver of the elements stopped the
+                 // read and keeps the reason; the message is empty
 };
 
 // A failed read: the reason followed by " at line L column C".
@@ -44,9 +47,12 @@ struct ReadError {
 class TextStore {
 public:
     std::string_view keep(std::string_view text);
+    // Drops every text kept so far, keeping one chunk for the texts to come.
+    void clear();
 
 private:
-    std::vector<std::unique_ptr<char[]>> chunks_;
+    std::vector<std::unique_ptr<char[]>> chunks_;  // shared by short texts, the last one in use
+    std::vector<std::unique_ptr<char[]>> blocks_;  // one per long text
     char* free_ = nullptr;
     std::size_t left_ = 0;
 };
@@ -125,20 +131,28 @@ struct Number {
 
 class Reader {
 public:
-    Reader(std::string_view text, TextStore& texts) : text_(text), texts_(texts) {}
+    Reader(JsonText& json, TextStore& texts) : json_(json), text_(json.window()), texts_(texts) {}
 
     template <class T>
     bool read_value(T& out);
 
     // Reads one array, each element into `record` (the same object every time, so its buffers
-    // are reused), calling `on_element(record)` after each.
+    // are reused), calling `on_element(record)` after each; `on_element` returning false stops
+    // the read. Between two elements the text's window slides on: the views of an element are
+    // valid during its call only.
     template <class T, class OnElement>
     bool read_each_element(T& record, OnElement&& on_element);
 
     // Tests that nothing but whitespace follows the value.
     bool end();
 
+    // How far the read has come, as an offset in the text's window.
+    std::size_t offset() const noexcept { return index_; }
+
+    // The error that stopped the read; `stopped()` first when the text's source or the receiver
+    // of the elements stopped it.
     ReadError take_error() const;
+    bool stop();
 
 private:
     // --- bytes -------------------------------------------------------------------------------
@@ -245,6 +259,20 @@ private:
     // Next element of an array: true with `has_element` set, or true at `]` with it cleared.
     bool next_element(bool& first, bool& has_element);
 
+    // The state a step of a windowed read starts from, to run it again with more text.
+    struct Checkpoint {
+        std::size_t index;
+        int remaining_depth;
+    };
+    // Runs `step()` and, when it fails for want of text (an error at the window's end while the
+    // text goes on), slides the window to the step's start and runs it again on more text.
+    template <class Step>
+    bool with_more_text(Step&& step);
+    bool failed_for_want_of_text() const;
+    bool bring_in_more_text(const Checkpoint& from);
+    // After the top-level value: only whitespace up to the end of the text, window after window.
+    bool end_of_text();
+
     struct PendingError {
         std::string reason;
         ErrorCategory category = ErrorCategory::Syntax;
@@ -252,7 +280,8 @@ private:
         bool positioned = false;
     };
 
-    std::string_view text_;
+    JsonText& json_;
+    std::string_view text_;  // the window of json_
     TextStore& texts_;
     std::size_t index_ = 0;
     int remaining_depth_ = 128;
@@ -329,13 +358,47 @@ bool Reader::read_sequence(std::vector<T>& out) {
     return read_array([&] { return read_value(out.emplace_back()); });
 }
 
+template <class Step>
+bool Reader::with_more_text(Step&& step) {
+    while (true) {
+        const Checkpoint start{index_, remaining_depth_};
+        if (step()) return true;
+        if (!failed_for_want_of_text()) return false;
+        if (!bring_in_more_text(start)) return false;
+    }
+}
+
 template <class T, class OnElement>
 bool Reader::read_each_element(T& record, OnElement&& on_element) {
-    return read_array([&] {
-        if (!read_value(record)) return false;
-        on_element(std::as_const(record));
+    const bool opened = with_more_text([&] {
+        const int c = skip_whitespace();
+        if (c < 0) return peek_error(Grammar::EofWhileParsingValue);
+        if (c != '[') return peek_invalid_type("a sequence");
+        if (!enter_nesting()) return false;
+        eat();
         return true;
     });
+    if (!opened) return false;
+    bool first = true;
+    bool ok = true;
+    while (true) {
+        // One step: the comma before an element (or the closing bracket) and the element itself.
+        bool has_element = false;
+        const bool first_before = first;
+        ok = with_more_text([&] {
+            first = first_before;
+            return next_element(first, has_element) && (!has_element || read_value(record));
+        });
+        if (!ok || !has_element) break;
+        if (!on_element(std::as_const(record))) return stop();
+        if (!json_.passed(index_)) return stop();
+    }
+    leave_nesting();
+    if (!ok) {
+        end_seq_after_error();
+        return false;
+    }
+    return with_more_text([&] { return end_seq(); }) && end_of_text();
 }
 
 template <class T>
@@ -464,7 +527,8 @@ bool Reader::read_record_seq(T& out) {
 template <class T>
 ReadResult<T> read_one(std::string_view text) {
     Parsed<T> parsed{};
-    Reader reader(text, parsed.texts);
+    WholeJsonText json(text);
+    Reader reader(json, parsed.texts);
     if (!reader.read_value(parsed.value) || !reader.end()) {
         return std::unexpected(reader.take_error());
     }
@@ -477,21 +541,28 @@ ReadResult<std::vector<T>> read_list(std::string_view text) {
     return read_one<std::vector<T>>(text);
 }
 
-// Reads `text` as one array of T like read_list, handing each element to `on_element` as soon as
+// Reads `json` as one array of T like read_list, handing each element to `on_element` as soon as
 // it is read instead of keeping them all: the views of a record stay valid only during its call.
+// `on_element` returns false to stop the read, which then fails with ErrorCategory::Stopped.
 // Returns the number of elements. On an error the elements before it have been handed over.
 template <class T, class OnElement>
-std::expected<std::size_t, ReadError> read_each(std::string_view text, OnElement&& on_element) {
+std::expected<std::size_t, ReadError> read_each(JsonText& json, OnElement&& on_element) {
     TextStore texts;
-    Reader reader(text, texts);
+    Reader reader(json, texts);
     T record{};
     std::size_t count = 0;
     const bool read = reader.read_each_element(record, [&](const T& element) {
-        on_element(element);
+        if (!on_element(element)) return false;
         ++count;
+        texts.clear();  // the element's views are gone
+        return true;
     });
-    if (!read || !reader.end()) return std::unexpected(reader.take_error());
-    return count;
+    if (read) return count;
+    ReadError error = reader.take_error();
+    if (error.category != ErrorCategory::Stopped && !json.rest_is_convertible()) {
+        return std::unexpected(ReadError{{}, ErrorCategory::Stopped});
+    }
+    return std::unexpected(std::move(error));
 }
 
 }  // namespace vesk::models::json_reader

@@ -105,7 +105,7 @@ json_reader::ReadResult<std::vector<PackageFareObject>> read_package_fares(std::
 }
 
 std::expected<std::size_t, json_reader::ReadError> read_each_package_fare(
-    std::string_view json, const std::function<void(const PackageFareObject&)>& on_fare) {
+    json_reader::JsonText& json, const std::function<bool(const PackageFareObject&)>& on_fare) {
     return json_reader::read_each<PackageFareObject>(json, on_fare);
 }
 

@@ -10,14 +10,17 @@ namespace vesk::python {
 
 namespace {
 
+// A str (or subclass); else TypeError.
+bool is_str(PyObject* value) {
+    if (PyUnicode_Check(value)) return true;
+    PyErr_Format(PyExc_TypeError, "'%s' object cannot be converted to 'str'",
+                 Py_TYPE(value)->tp_name);
+    return false;
+}
+
 // `text` views the str itself or `storage`.
 bool to_text(PyObject* value, std::string& storage, std::string_view& text) {
-    if (!PyUnicode_Check(value)) {
-        PyErr_Format(PyExc_TypeError, "'%s' object cannot be converted to 'str'",
-                     Py_TYPE(value)->tp_name);
-        return false;
-    }
-    return utf8_of_str(value, storage, text);
+    return is_str(value) && utf8_of_str(value, storage, text);
 }
 
 bool to_text_map(PyObject* value, TextMap& map) {
@@ -90,8 +93,30 @@ bool convert_named(std::string_view parameter, PyObject* value, Target& target, 
 
 bool convert_argument(std::string_view parameter, PyObject* value, TextArgument& text) {
     return convert_named(parameter, value, text, [](PyObject* str, TextArgument& argument) {
-        return to_text(str, argument.storage_, argument.text_);
+        if (!to_text(str, argument.storage_, argument.text_)) return false;
+        argument.widest_ = PyUnicode_MAX_CHAR_VALUE(str);
+        return true;
     });
+}
+
+bool convert_argument(std::string_view parameter, PyObject* value, FareListArgument& fares) {
+    return convert_named(parameter, value, fares, [](PyObject* str, FareListArgument& argument) {
+        if (!is_str(str)) return false;
+        argument.widest_ = PyUnicode_MAX_CHAR_VALUE(str);
+        argument.length_ = static_cast<std::size_t>(PyUnicode_GET_LENGTH(str));
+        if (PyUnicode_IS_ASCII(str)) {
+            argument.whole_.emplace(
+                std::string_view(static_cast<const char*>(PyUnicode_DATA(str)), argument.length_));
+            return true;
+        }
+        return argument.windowed_.emplace(str).start();
+    });
+}
+
+void FareListArgument::prefer_own_conversion_error() {
+    if (!windowed_) return;
+    OwnedRef later = take_raised_exception();
+    if (windowed_->rest_is_convertible()) raise_exception(std::move(later));
 }
 
 bool convert_argument(std::string_view parameter, PyObject* value, TextMap& map) {

@@ -9,10 +9,14 @@
 
 #include <Python.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "models/json_text.hpp"
+#include "python/str_json_text.hpp"
 #include "text_map.hpp"
 
 namespace vesk::python {
@@ -30,16 +34,54 @@ public:
 
     operator std::string_view() const noexcept { return text_; }
 
+    // The widest character the str's width holds (0x7F, 0xFF, 0xFFFF or 0x10FFFF).
+    Py_UCS4 widest() const noexcept { return widest_; }
+
 private:
     friend bool convert_argument(std::string_view parameter, PyObject* value, TextArgument& text);
 
     std::string_view text_;
     std::string storage_;
+    Py_UCS4 widest_ = 0;
+};
+
+// The fare list of a batch method: the JSON text of a str, read in place when the str is ASCII
+// and converted a window at a time as it is read otherwise (see str_json_text.hpp).
+class FareListArgument {
+public:
+    FareListArgument() = default;
+    FareListArgument(const FareListArgument&) = delete;
+    FareListArgument& operator=(const FareListArgument&) = delete;
+
+    models::json_reader::JsonText& text() noexcept {
+        return windowed_ ? static_cast<models::json_reader::JsonText&>(*windowed_) : *whole_;
+    }
+
+    // The widest character the str's width holds, and its length in characters.
+    Py_UCS4 widest() const noexcept { return widest_; }
+    std::size_t length() const noexcept { return length_; }
+
+    // After a later argument failed to convert: a str that cannot be converted at all (it holds
+    // a lone surrogate further on) came first, so its UnicodeEncodeError replaces the exception.
+    void prefer_own_conversion_error();
+
+private:
+    friend bool convert_argument(std::string_view parameter, PyObject* value,
+                                 FareListArgument& fares);
+
+    std::optional<models::json_reader::WholeJsonText> whole_;
+    std::optional<StrJsonText> windowed_;
+    Py_UCS4 widest_ = 0;
+    std::size_t length_ = 0;
 };
 
 // A str (or subclass).
 [[nodiscard]] bool convert_argument(std::string_view parameter, PyObject* value,
                                     TextArgument& text);
+
+// A str (or subclass) holding the JSON text of a fare list.
+[[nodiscard]] bool convert_argument(std::string_view parameter, PyObject* value,
+                                    FareListArgument& fares);
 
 // A dict (or subclass) of str to str, copied pair by pair in iteration order; a later key with
 // the same text replaces an earlier one. Copied because Python code that runs during the call

@@ -7,9 +7,19 @@ namespace vesk::python {
 
 PyObject* feed_result_to_python(const FeedResult& result) {
     if (result) return str_from_utf8(*result);
+    return raise_feed_error(result.error());
+}
+
+PyObject* raise_feed_error(const FeedError& failure) {
+    if (failure.kind == FeedErrorKind::Stopped) {
+        if (!PyErr_Occurred()) {
+            PyErr_SetString(PyExc_SystemError, "a feed was stopped without a reason");
+        }
+        return nullptr;
+    }
     // Every failure kind is raised the same way: plain OSError whose only argument is the
     // message, so errno and strerror stay None.
-    const std::string& message = result.error().message;
+    const std::string& message = failure.message;
     const OwnedRef text = OwnedRef::steal(
         PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace"));
     if (!text) return nullptr;

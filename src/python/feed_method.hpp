@@ -1,9 +1,10 @@
-// The body shared by every Converter method: bind, convert, call one feed operation, and return
-// its text as a str or raise OSError with its failure message.
+// The bodies of the Converter methods: bind, convert, call one feed operation, and return its
+// text as a str or raise OSError with its failure message.
 #pragma once
 
 #include <Python.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -13,16 +14,23 @@
 #include <type_traits>
 #include <utility>
 
+#include "document.hpp"
 #include "feed_result.hpp"
+#include "models/json_text.hpp"
 #include "python/argument_binding.hpp"
 #include "python/argument_conversion.hpp"
 #include "python/cpp_exception_boundary.hpp"
 #include "python/signature.hpp"
+#include "python/str_document.hpp"
 
 namespace vesk::python {
 
 // The operation's text as a new str, or null with OSError(message) raised for its failure.
 PyObject* feed_result_to_python(const FeedResult& result);
+
+// Null with OSError(message) raised for a failure; a stopped batch has its exception raised
+// already.
+PyObject* raise_feed_error(const FeedError& error);
 
 namespace feed_method_detail {
 
@@ -41,11 +49,47 @@ struct OperationTraits<FeedResult (*)(Params...)> {
     static constexpr std::size_t arity = sizeof...(Params);
 };
 
-// Converts in parameter order and stops at the first value that cannot be converted.
-template <class Arguments, std::size_t... I>
+// The converted form of the first N of `Params`.
+template <class Params, class Indices>
+struct ConvertedPrefix;
+template <class Params, std::size_t... I>
+struct ConvertedPrefix<Params, std::index_sequence<I...>> {
+    using type = std::tuple<Converted<std::tuple_element_t<I, Params>>...>;
+};
+
+// A batch writing its document: the fare list, the settings, then the document.
+template <class... Params>
+struct OperationTraits<BatchResult (*)(models::json_reader::JsonText&, Params...)> {
+    static_assert(std::is_same_v<std::tuple_element_t<sizeof...(Params) - 1, std::tuple<Params...>>,
+                                 Document&>);
+    using Arguments =
+        typename ConvertedPrefix<std::tuple<Params...>,
+                                 std::make_index_sequence<sizeof...(Params) - 1>>::type;
+    static constexpr std::size_t arity = sizeof...(Params);  // the fare list and the settings
+};
+
+// Converts parameter `First + I` into element I of `arguments`, in parameter order, and stops at
+// the first value that cannot be converted.
+template <std::size_t First, class Arguments, std::size_t... I>
 bool convert_all(const Signature& signature, std::span<PyObject* const> bound, Arguments& arguments,
                  std::index_sequence<I...>) {
-    return (convert_argument(signature.parameters[I], bound[I], std::get<I>(arguments)) && ...);
+    return (convert_argument(signature.parameters[First + I], bound[First + I],
+                             std::get<I>(arguments)) &&
+            ...);
+}
+
+// The widest character the str's width of the fare list and of the texts among the settings
+// holds.
+template <class Arguments>
+Py_UCS4 widest_of(const FareListArgument& fares, const Arguments& settings) {
+    Py_UCS4 widest = fares.widest();
+    const auto include = [&widest](const auto& setting) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(setting)>, TextArgument>) {
+            widest = std::max(widest, setting.widest());
+        }
+    };
+    std::apply([&](const auto&... setting) { (include(setting), ...); }, settings);
+    return widest;
 }
 
 }  // namespace feed_method_detail
@@ -65,13 +109,45 @@ PyObject* feed_method(PyObject* /*self*/, PyObject* const* args, Py_ssize_t narg
             std::array<PyObject*, Traits::arity> bound{};
             if (!bind_vectorcall(S, args, nargs, kwnames, bound)) return nullptr;
             typename Traits::Arguments arguments;
-            if (!feed_method_detail::convert_all(S, bound, arguments,
-                                                 std::make_index_sequence<Traits::arity>{})) {
+            if (!feed_method_detail::convert_all<0>(S, bound, arguments,
+                                                    std::make_index_sequence<Traits::arity>{})) {
                 return nullptr;
             }
             result.emplace(std::apply(Operation, arguments));
         }
         return feed_result_to_python(*result);
+    });
+}
+
+// A METH_FASTCALL | METH_KEYWORDS method that exposes the batch `Operation` under signature `S`:
+// the fare list is read as it is converted, and the document written straight into the str that
+// is returned.
+template <const Signature& S, auto Operation>
+PyObject* batch_method(PyObject* /*self*/, PyObject* const* args, Py_ssize_t nargs,
+                       PyObject* kwnames) noexcept {
+    using Traits = feed_method_detail::OperationTraits<decltype(Operation)>;
+    static_assert(Traits::arity == S.parameters.size(),
+                  "the signature must name every parameter of the operation");
+    return translate_cpp_exceptions([&]() -> PyObject* {
+        std::array<PyObject*, Traits::arity> bound{};
+        if (!bind_vectorcall(S, args, nargs, kwnames, bound)) return nullptr;
+        FareListArgument fares;
+        if (!convert_argument(S.parameters[0], bound[0], fares)) return nullptr;
+        typename Traits::Arguments settings;
+        if (!feed_method_detail::convert_all<1>(S, bound, settings,
+                                                std::make_index_sequence<Traits::arity - 1>{})) {
+            fares.prefer_own_conversion_error();
+            return nullptr;
+        }
+        // Feed documents are about as long as their fare lists, up to a quarter longer.
+        StrDocument str(feed_method_detail::widest_of(fares, settings),
+                        fares.length() + fares.length() / 4 + 4096);
+        Document document(&str);
+        const BatchResult written = std::apply(
+            [&](auto&... setting) { return Operation(fares.text(), setting..., document); },
+            settings);
+        if (!written) return raise_feed_error(written.error());
+        return str.finish();
     });
 }
 

@@ -1,0 +1,52 @@
+// The document of one batch call: written into a buffer by the batch, handed on in chunks.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace vesk {
+
+// Receives a document as it is produced: pieces of UTF-8 text, each a whole number of
+// characters, in order.
+class DocumentSink {
+public:
+    virtual ~DocumentSink() = default;
+    // Takes the next piece. False stops the batch: the sink failed and keeps the reason.
+    [[nodiscard]] virtual bool take(std::string_view piece) = 0;
+};
+
+// Writers append to text(). At the boundaries between items the batch calls at_boundary(), which
+// hands what has gathered to the sink once it holds a chunk, so that a document of any size
+// passes through a buffer of about one chunk; an item is never split between two hand-overs
+// unless it is larger than a chunk itself. Without a sink, the whole document stays in text().
+class Document {
+public:
+    static constexpr std::size_t chunk_size = 64 * 1024;
+
+    explicit Document(DocumentSink* sink) : sink_(sink) {
+        if (sink_ != nullptr) text_.reserve(2 * chunk_size);
+    }
+
+    std::string& text() noexcept { return text_; }
+
+    // Between two items, or after the envelope's head. False when the sink stopped the batch.
+    [[nodiscard]] bool at_boundary() { return text_.size() < chunk_size || hand_on(); }
+
+    // After the last piece of the document. False when the sink stopped the batch.
+    [[nodiscard]] bool finish() { return hand_on(); }
+
+    // The whole document, for a document without a sink.
+    std::string take_text() && { return std::move(text_); }
+
+private:
+    // Passes the gathered text to the sink in pieces of at most a chunk, cut between characters,
+    // and empties the buffer.
+    bool hand_on();
+
+    DocumentSink* sink_;
+    std::string text_;
+};
+
+}  // namespace vesk
