@@ -26,8 +26,16 @@ VP_HEAD = (
 )
 VP_TAIL = "\n    </channel>\n    </rss>"
 
-# One character of each width a str can have, and two that UTF-8 writes in as many bytes.
-WIDE = {"ascii": "a", "latin-1": "é", "two bytes": "Ā", "three bytes": "中", "astral": "😀"}
+# One character of each width a str can have, of each length in UTF-8, and one of the upper half
+# of the two-byte width, which signed 16-bit arithmetic would take for negative.
+WIDE = {
+    "ascii": "a",
+    "latin-1": "é",
+    "two bytes": "Ā",
+    "three bytes": "中",
+    "upper half": "한",
+    "astral": "😀",
+}
 
 # Enough fares for several windows of the fare list and several chunks of the document.
 MANY = 3000

@@ -1,16 +1,18 @@
 // Strict JSON reading straight into typed records: one pass over the UTF-8 bytes, no document tree.
 //
-// A record type takes part by specialising `RecordDescription` with its expectation text, its
-// length text and one table of (JSON key, member) pairs in declaration order; `read_one` and
-// `read_list` then read it in the object form and the array form, at any depth. Optional members
-// (`std::optional`) may be null or absent; every other member is required.
+// `read_one` and `read_list` read a record type of json_record.hpp in the object form and the
+// array form, at any depth; `read_each` hands each element of a list over as soon as it is read.
 //
 // Errors are values: the first error stops the read and is returned with its message (reason and
-// " at line L column C") and its category. The reader keeps only a byte offset while reading and
-// builds the message on the cold path.
+// " at line L column C") and its category (json_errors.hpp). The reader keeps only a byte offset
+// while reading and builds the message on the cold path.
+//
+// The reader's parts, by concept: the grammar around values and the windows (json_reader.cpp),
+// errors and positions (json_errors.cpp), strings (json_strings.cpp), numbers (json_numbers.cpp),
+// skipping unknown values (json_skip.cpp), and the records' tables with the dispatch from keys to
+// members (json_record.hpp).
 #pragma once
 
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -18,29 +20,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "json_errors.hpp"
+#include "json_record.hpp"
 #include "json_scan.hpp"
 #include "json_text.hpp"
 
 namespace vesk::models::json_reader {
-
-enum class ErrorCategory {
-    EndOfInput,  // the text ended before the value was complete
-    Syntax,      // the text is not JSON of the accepted grammar
-    Data,        // the JSON does not fit the record (types, lengths, missing or duplicate fields)
-    Stopped,     // no fault of the text: its source or the receiver of the elements stopped the
-                 // read and keeps the reason; the message is empty
-};
-
-// A failed read: the reason followed by " at line L column C".
-struct ReadError {
-    std::string message;
-    ErrorCategory category;
-};
 
 // Owns the decoded form of strings that held escapes; the views it hands out stay valid as long
 // as the store lives, also after the store itself has been moved.
@@ -67,59 +56,7 @@ struct Parsed {
 template <class T>
 using ReadResult = std::expected<Parsed<T>, ReadError>;
 
-// One entry of a record's table: the JSON key and the member it fills.
-template <class Record, class Member>
-struct Field {
-    std::string_view key;
-    Member Record::* member;
-};
-
-template <class Record, class Member>
-constexpr Field<Record, Member> field(std::string_view key, Member Record::* member) {
-    return {key, member};
-}
-
-// Specialised by every record type with:
-//   static constexpr std::string_view expecting;    // "struct City"
-//   static constexpr std::string_view length_text;  // "struct City with 1 element"
-//   static constexpr auto fields = std::tuple{field("name", &City::name), ...};
-template <class T>
-struct RecordDescription;
-
-template <class T>
-concept Record = requires { RecordDescription<T>::fields; };
-
-template <class T>
-struct is_optional : std::false_type {};
-template <class T>
-struct is_optional<std::optional<T>> : std::true_type {};
-
-template <class T>
-struct is_vector : std::false_type {};
-template <class T>
-struct is_vector<std::vector<T>> : std::true_type {};
-
-enum class Grammar : std::uint8_t {
-    EofWhileParsingList,
-    EofWhileParsingObject,
-    EofWhileParsingString,
-    EofWhileParsingValue,
-    ExpectedColon,
-    ExpectedListCommaOrEnd,
-    ExpectedObjectCommaOrEnd,
-    ExpectedSomeIdent,
-    ExpectedSomeValue,
-    InvalidEscape,
-    InvalidNumber,
-    NumberOutOfRange,
-    ControlCharacterWhileParsingString,
-    KeyMustBeAString,
-    LoneLeadingSurrogateInHexEscape,
-    TrailingComma,
-    TrailingCharacters,
-    UnexpectedEndOfHexEscape,
-    RecursionLimitExceeded,
-};
+inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // A JSON number as read: exactly when it is an integer within the 64-bit ranges, else a double.
 struct Number {
@@ -176,6 +113,9 @@ private:
     bool peek_error(Grammar reason);
     // A data error has no position until `fix_position` gives it the current one.
     bool data_error(std::string reason);
+    [[gnu::cold]] bool duplicate_field(std::string_view key);
+    [[gnu::cold]] bool missing_field(std::string_view key);
+    [[gnu::cold]] bool invalid_length(std::size_t elements, std::string_view length_text);
     void fix_position();
     bool error_has_position() const { return error_.positioned; }
 
@@ -432,9 +372,11 @@ bool Reader::read_record(T& out) {
 
 template <class T>
 bool Reader::read_record_map(T& out) {
-    constexpr auto& fields = RecordDescription<T>::fields;
-    constexpr std::size_t field_count = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
-    bool seen[field_count] = {};
+    using Table = RecordTable<T>;
+    bool seen[Table::size] = {};
+    // Senders write the keys of a record in its declaration order: the field after the last one
+    // read is tried first, by comparing the text with its key in place.
+    std::size_t expected = 0;
     bool first = true;
     while (true) {
         int c = skip_whitespace();
@@ -453,74 +395,54 @@ bool Reader::read_record_map(T& out) {
             if (c < 0) return peek_error(Grammar::EofWhileParsingValue);
             return peek_error(Grammar::KeyMustBeAString);
         }
-        std::string_view key;
-        if (!read_key(key)) return false;
+        eat();  // the key's opening quote
 
-        std::size_t known = field_count;
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (void)(((key.size() == std::get<I>(fields).key.size() &&
-                     json_scan::bytes_equal<std::get<I>(fields).key.size()>(
-                         key.data(), std::get<I>(fields).key.data()))
-                        ? (known = I, true)
-                        : false) ||
-                   ...);
-        }(std::make_index_sequence<field_count>{});
-        if (known == field_count) {
+        std::size_t known = Table::size;
+        if (expected < Table::size && Table::with_index(
+                                          expected,
+                                          [&](auto i) {
+                                              return Table::template key_with_quote_at<i>(
+                                                  text_.data() + index_, text_.size() - index_);
+                                          })) {
+            known = expected;
+            index_ += Table::keys[known].size() + 1;
+        } else {
+            std::string_view key;
+            if (!parse_string(key)) return false;
+            known = Table::find(key);
+        }
+        if (known == Table::size) {
             if (!parse_object_colon() || !skip_value()) return false;
             continue;
         }
-        if (seen[known]) return data_error("duplicate field `" + std::string(key) + "`");
+        if (seen[known]) return duplicate_field(Table::keys[known]);
         if (!parse_object_colon()) return false;
-        bool ok = false;
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (void)(((known == I) ? (ok = read_value(out.*(std::get<I>(fields).member)), true)
-                                 : false) ||
-                   ...);
-        }(std::make_index_sequence<field_count>{});
-        if (!ok) return false;
+        const bool read = Table::with_index(
+            known, [&](auto i) { return read_value(Table::template member<i>(out)); });
+        if (!read) return false;
         seen[known] = true;
+        expected = known + 1;
     }
-    // Optional fields that did not occur are absent, also in a record read before.
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (
-            [&] {
-                auto& member = out.*(std::get<I>(fields).member);
-                if constexpr (is_optional<std::remove_cvref_t<decltype(member)>>::value) {
-                    if (!seen[I]) member.reset();
-                }
-            }(),
-            ...);
-    }(std::make_index_sequence<field_count>{});
-    std::string_view missing;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (void)(((!seen[I] &&
-                 !is_optional<
-                     std::remove_cvref_t<decltype(out.*(std::get<I>(fields).member))>>::value)
-                    ? (missing = std::get<I>(fields).key, true)
-                    : false) ||
-               ...);
-    }(std::make_index_sequence<field_count>{});
-    if (!missing.empty()) return data_error("missing field `" + std::string(missing) + "`");
+    Table::reset_unseen_optionals(out, seen);
+    if (const std::string_view missing = Table::first_missing(seen); !missing.empty()) {
+        return missing_field(missing);
+    }
     eat();  // the closing brace
     return true;
 }
 
 template <class T>
 bool Reader::read_record_seq(T& out) {
-    constexpr auto& fields = RecordDescription<T>::fields;
-    constexpr std::size_t field_count = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
+    using Table = RecordTable<T>;
     bool first = true;
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return ([&] {
             bool has_element = false;
             if (!next_element(first, has_element)) return false;
-            if (!has_element) {
-                return data_error("invalid length " + std::to_string(I) + ", expected " +
-                                  std::string(RecordDescription<T>::length_text));
-            }
-            return read_value(out.*(std::get<I>(fields).member));
+            if (!has_element) return invalid_length(I, RecordDescription<T>::length_text);
+            return read_value(Table::template member<I>(out));
         }() && ...);
-    }(std::make_index_sequence<field_count>{});
+    }(std::make_index_sequence<Table::size>{});
 }
 
 // Reads `text` as exactly one T.

@@ -107,19 +107,24 @@ bool StrDocument::take(std::string_view piece) {
         const int kind = PyUnicode_KIND(str_);
         void* at =
             static_cast<char*>(PyUnicode_DATA(str_)) + length_ * static_cast<std::size_t>(kind);
+        const std::size_t room = capacity_ - length_;
         transcode::Decoded decoded;
         if (kind == PyUnicode_1BYTE_KIND) {
-            decoded = transcode::decode(piece, static_cast<std::uint8_t*>(at), widest_allowed_);
+            decoded =
+                transcode::decode(piece, static_cast<std::uint8_t*>(at), room, widest_allowed_);
         } else if (kind == PyUnicode_2BYTE_KIND) {
-            decoded = transcode::decode(piece, static_cast<std::uint16_t*>(at), widest_allowed_);
+            decoded =
+                transcode::decode(piece, static_cast<std::uint16_t*>(at), room, widest_allowed_);
         } else {
-            decoded = transcode::decode(piece, static_cast<std::uint32_t*>(at), widest_allowed_);
+            decoded =
+                transcode::decode(piece, static_cast<std::uint32_t*>(at), room, widest_allowed_);
         }
         length_ += decoded.units;
         widest_written_ = std::max<Py_UCS4>(widest_written_, decoded.widest);
         piece.remove_prefix(decoded.bytes);
         switch (decoded.stop) {
-            case transcode::Decoded::Stop::End: break;
+            case transcode::Decoded::Stop::End:
+            case transcode::Decoded::Stop::NoRoom: break;  // room is made for the rest
             case transcode::Decoded::Stop::TooWide:
                 if (!widen(first_code_point(piece))) return false;
                 break;

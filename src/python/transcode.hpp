@@ -39,22 +39,31 @@ struct Decoded {
     enum class Stop : std::uint8_t {
         End,      // every byte was decoded
         TooWide,  // the next character is above `widest_allowed`
+        NoRoom,   // `out` is full
         Invalid,  // the next bytes are not valid UTF-8
     } stop;
 };
 
-// Decodes UTF-8 `text` into characters of width Unit at `out`, which has room for text.size()
-// characters, as long as they are at most `widest_allowed`; `widest` is the widest one written.
+// Decodes UTF-8 `text` into characters of width Unit at `out`, which has room for `room`
+// characters, as long as they are at most `widest_allowed` and fit; `widest` is the widest one
+// written that is not ASCII.
 template <class Unit>
-Decoded decode(std::string_view text, Unit* out, std::uint32_t widest_allowed);
+Decoded decode(std::string_view text, Unit* out, std::size_t room, std::uint32_t widest_allowed);
 
-extern template Encoded encode(const std::uint8_t*, std::size_t, char*, std::size_t);
-extern template Encoded encode(const std::uint16_t*, std::size_t, char*, std::size_t);
-extern template Encoded encode(const std::uint32_t*, std::size_t, char*, std::size_t);
+// Each width's kernels use the widest SIMD the processor runs (transcode.cpp).
+template <>
+Encoded encode(const std::uint8_t*, std::size_t, char*, std::size_t);
+template <>
+Encoded encode(const std::uint16_t*, std::size_t, char*, std::size_t);
+template <>
+Encoded encode(const std::uint32_t*, std::size_t, char*, std::size_t);
+template <>
+Decoded decode(std::string_view, std::uint8_t*, std::size_t, std::uint32_t);
+template <>
+Decoded decode(std::string_view, std::uint16_t*, std::size_t, std::uint32_t);
+template <>
+Decoded decode(std::string_view, std::uint32_t*, std::size_t, std::uint32_t);
 extern template bool has_surrogate(const std::uint16_t*, std::size_t);
 extern template bool has_surrogate(const std::uint32_t*, std::size_t);
-extern template Decoded decode(std::string_view, std::uint8_t*, std::uint32_t);
-extern template Decoded decode(std::string_view, std::uint16_t*, std::uint32_t);
-extern template Decoded decode(std::string_view, std::uint32_t*, std::uint32_t);
 
 }  // namespace vesk::python::transcode
