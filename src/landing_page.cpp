@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "models/text_copy.hpp"
 #include "text_case.hpp"
 
 namespace vesk {
@@ -13,6 +14,23 @@ constexpr std::string_view braces = "{}";
 
 bool holds_brace(std::string_view text) {
     return std::ranges::any_of(text, [](char c) { return c == '{' || c == '}'; });
+}
+
+// ASCII without braces: lower-cased byte for byte, and unable to form a placeholder.
+bool is_plain(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x80 && byte != '{' && byte != '}';
+    });
+}
+
+char* put_ascii_lowercase(char* out, std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        *out++ =
+            static_cast<char>(static_cast<unsigned>(byte - 'A') < 26U ? byte + ('a' - 'A') : byte);
+    }
+    return out;
 }
 
 }  // namespace
@@ -57,7 +75,35 @@ bool LandingPage::lower_values(const models::json_model::FareObject& fare) {
            !holds_brace(values_[destination_iata]);
 }
 
+bool LandingPage::fill_plain(std::string& link, std::string_view market, std::string_view origin,
+                             std::string_view destination) const {
+    if (!braces_only_in_placeholders_ || !is_plain(market) || !is_plain(origin) ||
+        !is_plain(destination)) {
+        return false;
+    }
+    const std::array<std::string_view, 4> values{market, origin, destination,
+                                                 values_[template_content_value]};
+    std::size_t size = tail_.size();
+    for (const Segment& segment : segments_) {
+        size += segment.literal.size() + values[segment.placeholder].size();
+    }
+    link.resize_and_overwrite(size, [&](char* out, std::size_t) {
+        for (const Segment& segment : segments_) {
+            out = models::copy_text(out, segment.literal.data(), segment.literal.size());
+            out = put_ascii_lowercase(out, values[segment.placeholder]);
+        }
+        models::copy_text(out, tail_.data(), tail_.size());
+        return size;
+    });
+    return true;
+}
+
 void LandingPage::fill(std::string& link, const models::json_model::FareObject& fare) {
+    const auto& flight = fare.outbound_flight;
+    if (fill_plain(link, fare.market.value_or("ww"), flight.departure_airport_iata_code,
+                   flight.arrival_airport_iata_code)) {
+        return;
+    }
     const bool values_without_braces = lower_values(fare);
     if (braces_only_in_placeholders_ && values_without_braces) {
         link.clear();

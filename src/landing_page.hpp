@@ -37,6 +37,10 @@ private:
         Placeholder placeholder;
     };
 
+    // The link in one pass, when every value is ASCII without braces (nearly always): their
+    // lower case is byte for byte, and none can bring in a placeholder. False otherwise.
+    bool fill_plain(std::string& link, std::string_view market, std::string_view origin,
+                    std::string_view destination) const;
     // Puts the lower-cased values of `fare` into values_; false when one holds a brace.
     bool lower_values(const models::json_model::FareObject& fare);
     void replace_all(std::string& text, std::string_view placeholder, std::string_view value);

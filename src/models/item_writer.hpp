@@ -22,6 +22,7 @@
 
 #include "debug_text.hpp"
 #include "number_text.hpp"
+#include "text_copy.hpp"
 
 namespace vesk::models::item_writer {
 
@@ -66,17 +67,17 @@ inline std::size_t max_xml_value_size(const std::string& value) { return value.s
 inline std::size_t max_xml_value_size(std::uint8_t) { return 3; }
 inline std::size_t max_xml_value_size(float) { return number_text::f32_item_max_length; }
 
-inline char* put_xml_value(char* at, const std::string& value) {
-    std::memcpy(at, value.data(), value.size());
-    return at + value.size();
+// `seen` gathers the bytes of texts (see copy_text); numbers are ASCII.
+inline char* put_xml_value(char* at, const std::string& value, std::uint64_t& seen) {
+    return copy_text(at, value.data(), value.size(), seen);
 }
-inline char* put_xml_value(char* at, std::uint8_t value) {
+inline char* put_xml_value(char* at, std::uint8_t value, std::uint64_t&) {
     return std::to_chars(at, at + max_xml_value_size(value), value).ptr;
 }
-inline char* put_xml_value(char* at, float value) {
+inline char* put_xml_value(char* at, float value, std::uint64_t&) {
     std::string text;  // a rating's few digits stay within the small-string buffer
     number_text::append_f32_item(text, value);
-    return put_xml_value(at, text);
+    return copy_text(at, text.data(), text.size());
 }
 
 inline void append_debug_value(std::string& out, const std::string& value) {
@@ -162,12 +163,13 @@ std::expected<void, ItemXmlError> append_item_xml(std::string& out, const Item& 
             ((room += detail::max_xml_value_size(item.*fields.member)), ...);
         },
         Table::fields);
+    std::uint64_t seen = 0;  // the bytes of every text, ored: the markup is ASCII
     try {
         // Written in place and then cut to the bytes written: one size check per item.
         out.resize_and_overwrite(start + room, [&](char* data, std::size_t) {
             char* at = Markup::template put_piece<0>(data + start);
             [&]<std::size_t... I>(std::index_sequence<I...>) {
-                ((at = detail::put_xml_value(at, item.*std::get<I>(Table::fields).member),
+                ((at = detail::put_xml_value(at, item.*std::get<I>(Table::fields).member, seen),
                   at = Markup::template put_piece<I + 1>(at)),
                  ...);
             }(std::make_index_sequence<Markup::field_count>{});
@@ -176,6 +178,8 @@ std::expected<void, ItemXmlError> append_item_xml(std::string& out, const Item& 
     } catch (const std::length_error& error) {
         return std::unexpected(detail::write_failed(error));
     }
+    // An item of ASCII texts is valid UTF-8 as it stands; only others are checked.
+    if (only_ascii(seen)) return {};
     return detail::check_written_utf8(out, start);
 }
 

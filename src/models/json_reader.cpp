@@ -52,6 +52,15 @@ bool Reader::parse_ident(std::string_view rest) {
     return true;
 }
 
+bool Reader::member_start_error(int c, bool after_comma) {
+    if (!after_comma) {
+        return peek_error(c < 0 ? Grammar::EofWhileParsingObject : Grammar::KeyMustBeAString);
+    }
+    if (c == '}') return peek_error(Grammar::TrailingComma);
+    if (c < 0) return peek_error(Grammar::EofWhileParsingValue);
+    return peek_error(Grammar::KeyMustBeAString);
+}
+
 bool Reader::colon_error() {
     if (peek() >= 0) return peek_error(Grammar::ExpectedColon);
     return peek_error(Grammar::EofWhileParsingObject);

@@ -98,7 +98,7 @@ private:
     }
     void eat() { ++index_; }
     // The byte after any blanks, or -1 at the end. Inline: it runs before every token.
-    int skip_whitespace() {
+    [[gnu::always_inline]] int skip_whitespace() {
         while (index_ < text_.size()) {
             const auto c = static_cast<unsigned char>(text_[index_]);
             if (c > ' ' || (c != ' ' && c != '\n' && c != '\t' && c != '\r')) return c;
@@ -131,7 +131,7 @@ private:
     bool colon_error();
     // A string after its opening quote: a view into the input when it holds no escape. The
     // common case is inline; escapes and errors are left to parse_escaped_string.
-    bool parse_string(std::string_view& out) {
+    [[gnu::always_inline]] bool parse_string(std::string_view& out) {
         const std::size_t start = index_;
         index_ = json_scan::plain_run_end(text_, index_);
         if (index_ < text_.size() && text_[index_] == '"') {
@@ -160,12 +160,23 @@ private:
 
     // --- skipping ----------------------------------------------------------------------------
     bool skip_value();
-    bool skip_string();
+    bool skip_shallow_value(int depth);
+    bool skip_deep_value();
+    // A skipped string after its opening quote: plain ones inline, others by skip_string_rest.
+    [[gnu::always_inline]] bool skip_string() {
+        index_ = json_scan::plain_run_end(text_, index_);
+        if (index_ < text_.size() && text_[index_] == '"') {
+            eat();
+            return true;
+        }
+        return skip_string_rest();
+    }
+    bool skip_string_rest();
     bool skip_escape();
     bool skip_number();
 
     // --- typed values ------------------------------------------------------------------------
-    bool read_text(std::string_view& out) {
+    [[gnu::always_inline]] bool read_text(std::string_view& out) {
         const int c = skip_whitespace();
         if (c == '"') {
             eat();
@@ -193,6 +204,13 @@ private:
     bool read_record(T& out);
     template <class T>
     bool read_record_map(T& out);
+    // What became of a member whose key was expected next.
+    enum class Member : std::uint8_t { Other, Read, Failed };
+    // Reads the member at the key's opening quote when its key is that of field I.
+    template <class T, std::size_t I>
+    Member read_member_if_next(T& out, typename RecordTable<T>::Fields& seen);
+    // The error for what stands where a member must start.
+    [[gnu::cold]] bool member_start_error(int c, bool after_comma);
     template <class T>
     bool read_record_seq(T& out);
 
@@ -235,7 +253,7 @@ private:
 // --- templates ---------------------------------------------------------------------------------
 
 template <class T>
-bool Reader::read_value(T& out) {
+[[gnu::always_inline]] inline bool Reader::read_value(T& out) {
     if constexpr (std::same_as<T, std::string_view>) {
         return read_text(out);
     } else if constexpr (std::same_as<T, std::uint8_t>) {
@@ -253,7 +271,7 @@ bool Reader::read_value(T& out) {
 }
 
 template <class T>
-bool Reader::read_optional(std::optional<T>& out) {
+[[gnu::always_inline]] inline bool Reader::read_optional(std::optional<T>& out) {
     if (skip_whitespace() == 'n') {
         eat();
         if (!parse_ident("ull")) return false;
@@ -342,7 +360,7 @@ bool Reader::read_each_element(T& record, OnElement&& on_element) {
 }
 
 template <class T>
-bool Reader::read_record(T& out) {
+[[gnu::always_inline]] inline bool Reader::read_record(T& out) {
     const int c = skip_whitespace();
     if (c < 0) return peek_error(Grammar::EofWhileParsingValue);
     if (c == '{') {
@@ -373,62 +391,73 @@ bool Reader::read_record(T& out) {
 template <class T>
 bool Reader::read_record_map(T& out) {
     using Table = RecordTable<T>;
-    bool seen[Table::size] = {};
+    typename Table::Fields seen;
     // Senders write the keys of a record in its declaration order: the field after the last one
     // read is tried first, by comparing the text with its key in place.
     std::size_t expected = 0;
-    bool first = true;
-    while (true) {
-        int c = skip_whitespace();
-        if (c == '}') break;
-        if (c == ',' && !first) {
-            eat();
+    int c = skip_whitespace();
+    if (c != '}') {
+        bool after_comma = false;
+        while (true) {
+            if (c != '"') return member_start_error(c, after_comma);
+            eat();  // the key's opening quote
+            const Member read_in_order =
+                expected < Table::size
+                    ? Table::with_index(
+                          expected, [&](auto i) { return read_member_if_next<T, i>(out, seen); })
+                    : Member::Other;
+            if (read_in_order == Member::Failed) return false;
+            if (read_in_order == Member::Read) {
+                ++expected;
+            } else {
+                std::string_view key;
+                if (!parse_string(key)) return false;
+                const std::size_t known = Table::find(key);
+                if (known == Table::size) {
+                    if (!parse_object_colon() || !skip_value()) return false;
+                } else {
+                    if (seen.has(known)) return duplicate_field(Table::keys[known]);
+                    if (!parse_object_colon()) return false;
+                    const bool read = Table::with_index(
+                        known, [&](auto i) { return read_value(Table::template member<i>(out)); });
+                    if (!read) return false;
+                    seen.add(known);
+                    expected = known + 1;
+                }
+            }
             c = skip_whitespace();
-        } else if (c >= 0) {
-            if (!first) return peek_error(Grammar::ExpectedObjectCommaOrEnd);
-            first = false;
-        } else {
-            return peek_error(Grammar::EofWhileParsingObject);
+            if (c == ',') {
+                eat();
+                c = skip_whitespace();
+                after_comma = true;
+                continue;
+            }
+            if (c == '}') break;
+            return peek_error(c < 0 ? Grammar::EofWhileParsingObject
+                                    : Grammar::ExpectedObjectCommaOrEnd);
         }
-        if (c != '"') {
-            if (c == '}') return peek_error(Grammar::TrailingComma);
-            if (c < 0) return peek_error(Grammar::EofWhileParsingValue);
-            return peek_error(Grammar::KeyMustBeAString);
-        }
-        eat();  // the key's opening quote
-
-        std::size_t known = Table::size;
-        if (expected < Table::size && Table::with_index(
-                                          expected,
-                                          [&](auto i) {
-                                              return Table::template key_with_quote_at<i>(
-                                                  text_.data() + index_, text_.size() - index_);
-                                          })) {
-            known = expected;
-            index_ += Table::keys[known].size() + 1;
-        } else {
-            std::string_view key;
-            if (!parse_string(key)) return false;
-            known = Table::find(key);
-        }
-        if (known == Table::size) {
-            if (!parse_object_colon() || !skip_value()) return false;
-            continue;
-        }
-        if (seen[known]) return duplicate_field(Table::keys[known]);
-        if (!parse_object_colon()) return false;
-        const bool read = Table::with_index(
-            known, [&](auto i) { return read_value(Table::template member<i>(out)); });
-        if (!read) return false;
-        seen[known] = true;
-        expected = known + 1;
     }
     Table::reset_unseen_optionals(out, seen);
-    if (const std::string_view missing = Table::first_missing(seen); !missing.empty()) {
-        return missing_field(missing);
-    }
+    if (!Table::all_required_in(seen)) return missing_field(Table::first_missing(seen));
     eat();  // the closing brace
     return true;
+}
+
+template <class T, std::size_t I>
+[[gnu::always_inline]] inline Reader::Member Reader::read_member_if_next(
+    T& out, typename RecordTable<T>::Fields& seen) {
+    using Table = RecordTable<T>;
+    if (!Table::template key_with_quote_at<I>(text_.data() + index_, text_.size() - index_)) {
+        return Member::Other;
+    }
+    index_ += Table::template key<I>.size() + 1;
+    if (seen.has(I)) {
+        duplicate_field(Table::template key<I>);
+        return Member::Failed;
+    }
+    if (!parse_object_colon() || !read_value(Table::template member<I>(out))) return Member::Failed;
+    seen.add(I);
+    return Member::Read;
 }
 
 template <class T>

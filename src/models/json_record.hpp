@@ -7,8 +7,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -77,9 +79,10 @@ struct RecordTable {
 
     // `visit(std::integral_constant<std::size_t, index>{})` for a run-time `index` below size.
     template <class Visit>
-    static bool with_index(std::size_t index, Visit&& visit) {
+    static auto with_index(std::size_t index, Visit&& visit) {
+        using Result = decltype(visit(std::integral_constant<std::size_t, 0>{}));
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
-            bool result = false;
+            Result result{};
             (void)((index == I ? (result = visit(std::integral_constant<std::size_t, I>{}), true)
                                : false) ||
                    ...);
@@ -111,22 +114,42 @@ struct RecordTable {
         return found;
     }
 
-    // The key of the first required field that `seen` lacks, or an empty key when none.
-    static std::string_view first_missing(const bool (&seen)[size]) {
-        std::string_view missing;
+    // A set of the record's fields, one bit each.
+    class Fields {
+    public:
+        bool has(std::size_t field) const { return (bits_ >> field) & 1U; }
+        void add(std::size_t field) { bits_ |= std::uint64_t{1} << field; }
+        std::uint64_t bits() const { return bits_; }
+
+    private:
+        std::uint64_t bits_ = 0;
+    };
+    static_assert(size <= 64, "a record's fields are a 64-bit set");
+
+    static constexpr std::uint64_t required_bits = [] {
+        std::uint64_t bits = 0;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (void)(((!is_optional_field<I> && !seen[I]) ? (missing = key<I>, true) : false) || ...);
+            ((bits |= is_optional_field<I> ? 0 : std::uint64_t{1} << I), ...);
         }(std::make_index_sequence<size>{});
-        return missing;
+        return bits;
+    }();
+
+    static bool all_required_in(const Fields& seen) {
+        return (seen.bits() & required_bits) == required_bits;
+    }
+
+    // The key of the first required field that `seen` lacks; some must be lacking.
+    static std::string_view first_missing(const Fields& seen) {
+        return keys[static_cast<std::size_t>(std::countr_zero(required_bits & ~seen.bits()))];
     }
 
     // Empties the optional members that `seen` lacks: absent, also in a record read before.
-    static void reset_unseen_optionals(T& record, const bool (&seen)[size]) {
+    static void reset_unseen_optionals(T& record, const Fields& seen) {
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             (
                 [&] {
                     if constexpr (is_optional_field<I>) {
-                        if (!seen[I]) member<I>(record).reset();
+                        if (!seen.has(I)) member<I>(record).reset();
                     }
                 }(),
                 ...);

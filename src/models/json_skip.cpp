@@ -6,13 +6,105 @@
 
 namespace vesk::models::json_reader {
 
+namespace {
+
+// Skipped values are taken apart by recursion this deep, the rest of a deeper value by the loop of
+// skip_deep_value, whose depth costs memory rather than call stack.
+constexpr int recursion_depth = 32;
+
+}  // namespace
+
+bool Reader::skip_value() { return skip_shallow_value(recursion_depth); }
+
+// The common shapes, a level of recursion each: strings, numbers, literals, and arrays and objects
+// whose nesting stays within `depth`.
+bool Reader::skip_shallow_value(int depth) {
+    int c = skip_whitespace();
+    if (c == '"') {
+        eat();
+        return skip_string();
+    }
+    if (c == '-') {
+        eat();
+        return skip_number();
+    }
+    if (is_digit(c)) return skip_number();
+    switch (c) {
+        case 'n': eat(); return parse_ident("ull");
+        case 't': eat(); return parse_ident("rue");
+        case 'f': eat(); return parse_ident("alse");
+        case '{': {
+            if (depth == 0) return skip_deep_value();
+            eat();
+            c = skip_whitespace();
+            if (c == '}') {
+                eat();
+                return true;
+            }
+            while (true) {
+                // After a comma, a closing brace is no key either.
+                if (c != '"') {
+                    return peek_error(c < 0 ? Grammar::EofWhileParsingObject
+                                            : Grammar::KeyMustBeAString);
+                }
+                eat();
+                if (!skip_string()) return false;
+                c = skip_whitespace();
+                if (c != ':') {
+                    return peek_error(c < 0 ? Grammar::EofWhileParsingObject
+                                            : Grammar::ExpectedColon);
+                }
+                eat();
+                if (!skip_shallow_value(depth - 1)) return false;
+                c = skip_whitespace();
+                if (c == ',') {
+                    eat();
+                    c = skip_whitespace();
+                    continue;
+                }
+                if (c == '}') {
+                    eat();
+                    return true;
+                }
+                return peek_error(c < 0 ? Grammar::EofWhileParsingObject
+                                        : Grammar::ExpectedObjectCommaOrEnd);
+            }
+        }
+        case '[': {
+            if (depth == 0) return skip_deep_value();
+            eat();
+            c = skip_whitespace();
+            if (c == ']') {
+                eat();
+                return true;
+            }
+            if (c < 0) return peek_error(Grammar::EofWhileParsingList);
+            while (true) {
+                if (!skip_shallow_value(depth - 1)) return false;
+                c = skip_whitespace();
+                if (c == ',') {
+                    eat();
+                    continue;
+                }
+                if (c == ']') {
+                    eat();
+                    return true;
+                }
+                return peek_error(c < 0 ? Grammar::EofWhileParsingList
+                                        : Grammar::ExpectedListCommaOrEnd);
+            }
+        }
+        default: return skip_deep_value();
+    }
+}
+
 // Tests one value of any shape and depth for being well-formed and discards it. Iterative: the
 // open arrays and objects are kept on a byte stack, so depth costs memory, never call stack.
-bool Reader::skip_value() {
+bool Reader::skip_deep_value() {
     skip_stack_.clear();
     int enclosing = 0;
     while (true) {
-        int c = skip_whitespace();
+        const int c = skip_whitespace();
         int frame = 0;
         switch (c) {
             case -1: return peek_error(Grammar::EofWhileParsingValue);
@@ -73,7 +165,7 @@ bool Reader::skip_value() {
         }
 
         while (true) {
-            c = skip_whitespace();
+            int c = skip_whitespace();
             if (c == ',' && accept_comma) {
                 eat();
                 break;
@@ -98,7 +190,7 @@ bool Reader::skip_value() {
         }
 
         if (frame == '{') {
-            c = skip_whitespace();
+            int c = skip_whitespace();
             if (c == '"') {
                 eat();
             } else if (c >= 0) {
@@ -120,7 +212,7 @@ bool Reader::skip_value() {
     }
 }
 
-bool Reader::skip_string() {
+bool Reader::skip_string_rest() {
     while (true) {
         index_ = json_scan::plain_run_end(text_, index_);
         if (index_ == text_.size()) return error(Grammar::EofWhileParsingString);

@@ -11,6 +11,7 @@
 #include "fare_texts.hpp"
 #include "item_writer.hpp"
 #include "json_model.hpp"
+#include "text_copy.hpp"
 
 namespace vesk::models {
 
@@ -41,23 +42,25 @@ struct ListingItem {
     // cities, price, dates and id from the fare; image, url and description empty; priority 0.
     void assign_fare_object(const json_model::FareObject& fare) {
         const auto& flight = fare.outbound_flight;
-        origin_airport.assign(flight.departure_airport_iata_code);
-        destination_airport.assign(flight.arrival_airport_iata_code);
+        assign_text(origin_airport, flight.departure_airport_iata_code);
+        assign_text(destination_airport, flight.arrival_airport_iata_code);
         set_origin_city(fare_texts::origin_city_name(fare));
         set_destination_city(fare_texts::destination_city_name(fare));
         fare_texts::assign_price_with_currency(price, fare);
         image.clear();
         url.clear();
         description.clear();
-        departure_date.assign(fare.departure_date);
-        return_date.assign(fare.return_date.value_or(std::string_view{}));
+        assign_text(departure_date, fare.departure_date);
+        assign_text(return_date, fare.return_date.value_or(std::string_view{}));
         priority = 0;
-        id.assign(fare.tessaro_id);
+        assign_text(id, fare.tessaro_id);
     }
 
     void set_image_url(std::string_view link) { ImageLink::assign(image, link); }
-    void set_origin_city(std::string_view city_name) { origin_city.assign(city_name); }
-    void set_destination_city(std::string_view city_name) { destination_city.assign(city_name); }
+    void set_origin_city(std::string_view city_name) { assign_text(origin_city, city_name); }
+    void set_destination_city(std::string_view city_name) {
+        assign_text(destination_city, city_name);
+    }
 };
 
 }  // namespace vesk::models

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "text_copy.hpp"
+
 namespace vesk::models {
 
 // Sets `target` to `parts` one after another, keeping its capacity. Also correct when a part
@@ -27,7 +29,7 @@ inline void assign_joined(std::string& target, std::initializer_list<std::string
         return;
     }
     target.clear();
-    for (const std::string_view part : parts) target.append(part);
+    for (const std::string_view part : parts) append_text(target, part);
 }
 
 }  // namespace vesk::models

@@ -5,11 +5,12 @@
 #include <string_view>
 
 #include "listing_item.hpp"
+#include "text_copy.hpp"
 
 namespace vesk::models::xml_google_model {
 
 struct BareImageLink {
-    static void assign(std::string& image, std::string_view link) { image.assign(link); }
+    static void assign(std::string& image, std::string_view link) { assign_text(image, link); }
 };
 
 using FeedItem = ListingItem<BareImageLink>;

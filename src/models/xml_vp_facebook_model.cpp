@@ -1,5 +1,7 @@
 #include "xml_vp_facebook_model.hpp"
 
+#include "text_copy.hpp"
+
 namespace vesk::models::xml_vp_facebook_model {
 
 std::expected<PackageFeedItem, MissingHotelImage> PackageFeedItem::from_package_fare_object(
@@ -17,11 +19,11 @@ std::expected<void, MissingHotelImage> PackageFeedItem::assign_package_fare_obje
     if (hotel.images.empty()) return std::unexpected(MissingHotelImage{});
     const auto& flight = fare.outbound_flight;
 
-    product_id.assign(fare.tessaro_id);
-    origin_airport.assign(flight.departure_airport_iata_code);
-    destination_airport.assign(flight.arrival_airport_iata_code);
-    flight_type.assign(flight.flight_type);
-    route_type.assign(flight.route_type);
+    assign_text(product_id, fare.tessaro_id);
+    assign_text(origin_airport, flight.departure_airport_iata_code);
+    assign_text(destination_airport, flight.arrival_airport_iata_code);
+    assign_text(flight_type, flight.flight_type);
+    assign_text(route_type, flight.route_type);
     if (flight.origin) {
         set_origin_city(flight.origin->city.name);
         set_origin_country(flight.origin->country.name);
@@ -38,34 +40,36 @@ std::expected<void, MissingHotelImage> PackageFeedItem::assign_package_fare_obje
         set_destination_country({});
         set_destination_city_image({});
     }
-    url.assign(fare.quon_redirect_url);
-    unique_id.assign(hotel.id);
-    hotel_name.assign(hotel.name);
+    assign_text(url, fare.quon_redirect_url);
+    assign_text(unique_id, hotel.id);
+    assign_text(hotel_name, hotel.name);
     room_count = hotel.room_count;
     no_guest = hotel.guests.count;
     hotel_rating = hotel.rating.value;
-    price.assign(fare.price_specification.formatted_total_price);
-    currency_code.assign(fare.price_specification.currency_code);
-    hotel_image_url.assign(hotel.images.front());
+    assign_text(price, fare.price_specification.formatted_total_price);
+    assign_text(currency_code, fare.price_specification.currency_code);
+    assign_text(hotel_image_url, hotel.images.front());
     return {};
 }
 
-void PackageFeedItem::set_origin_city(std::string_view city) { origin_city_name.assign(city); }
+void PackageFeedItem::set_origin_city(std::string_view city) {
+    assign_text(origin_city_name, city);
+}
 
 void PackageFeedItem::set_origin_country(std::string_view country) {
-    origin_country_name.assign(country);
+    assign_text(origin_country_name, country);
 }
 
 void PackageFeedItem::set_destination_city(std::string_view city) {
-    destination_city_name.assign(city);
+    assign_text(destination_city_name, city);
 }
 
 void PackageFeedItem::set_destination_country(std::string_view country) {
-    destination_country_name.assign(country);
+    assign_text(destination_country_name, country);
 }
 
 void PackageFeedItem::set_destination_city_image(std::string_view image) {
-    this->image.assign(image);
+    assign_text(this->image, image);
 }
 
 }  // namespace vesk::models::xml_vp_facebook_model

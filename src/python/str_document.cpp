@@ -20,7 +20,7 @@ namespace {
 #endif
 
 // Storage is faulted in this far ahead of the writing, once the str is large enough to gain.
-constexpr std::size_t fault_in_step = std::size_t{4} << 20;
+constexpr std::size_t fault_in_step = std::size_t{1} << 18;
 constexpr std::size_t fault_in_threshold = std::size_t{1} << 20;
 
 // The widest character a str of the width that `c` needs can hold.
