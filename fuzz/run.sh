@@ -14,7 +14,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$1"
 seconds="$2"
 work="${3:-$(mktemp -d)}"
-targets=(flight_fare_read flight_fares_read package_fare_read package_fares_read batch_feeds)
+targets=(flight_fare_read flight_fares_read package_fare_read package_fares_read batch_feeds
+    windowed_read)
 if (( $# > 3 )); then
     targets=("${@:4}")
 fi

@@ -18,6 +18,8 @@ EXAMPLES = ROOT / "examples"
 
 FLIGHT_FEED_BYTES = (0, 1, 2, 3)
 PACKAGE_FEED_BYTE = 4
+# The windowed reads' first byte: windows of 8, 40 and 263 bytes.
+WINDOW_BYTES = (0, 32, 255)
 
 
 def reading_case_inputs():
@@ -45,6 +47,7 @@ def seeds_by_target(inputs):
         "package_fare_read": [],
         "package_fares_read": [],
         "batch_feeds": [],
+        "windowed_read": [],
     }
     for read, text in inputs:
         data = text.encode("utf-8", "surrogatepass")
@@ -58,8 +61,10 @@ def seeds_by_target(inputs):
         ].append(data)
         if read == "flight_list":
             seeds["batch_feeds"].extend(bytes([feed]) + data for feed in FLIGHT_FEED_BYTES)
+            seeds["windowed_read"].extend(bytes([window, 0]) + data for window in WINDOW_BYTES)
         elif read == "package_list":
             seeds["batch_feeds"].append(bytes([PACKAGE_FEED_BYTE]) + data)
+            seeds["windowed_read"].extend(bytes([window, 1]) + data for window in WINDOW_BYTES)
     return seeds
 
 

@@ -9,9 +9,11 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "json_reader.hpp"
+#include "json_record.hpp"
 
 namespace vesk::models::json_model {
 
@@ -56,3 +58,59 @@ std::expected<std::size_t, json_reader::ReadError> read_each_fare(
     json_reader::JsonText& json, const std::function<bool(const FareObject&)>& on_fare);
 
 }  // namespace vesk::models::json_model
+
+// The JSON form of each record: its expectation and length texts and its table of fields.
+namespace vesk::models::json_reader {
+
+template <>
+struct RecordDescription<json_model::City> {
+    static constexpr std::string_view expecting = "struct City";
+    static constexpr std::string_view length_text = "struct City with 1 element";
+    static constexpr auto fields = std::tuple{field("name", &json_model::City::name)};
+};
+
+template <>
+struct RecordDescription<json_model::Place> {
+    static constexpr std::string_view expecting = "struct Place";
+    static constexpr std::string_view length_text = "struct Place with 1 element";
+    static constexpr auto fields = std::tuple{field("city", &json_model::Place::city)};
+};
+
+template <>
+struct RecordDescription<json_model::OutBoundFlight> {
+    static constexpr std::string_view expecting = "struct OutBoundFlight";
+    static constexpr std::string_view length_text = "struct OutBoundFlight with 4 elements";
+    static constexpr auto fields = std::tuple{
+        field("departureAirportIataCode", &json_model::OutBoundFlight::departure_airport_iata_code),
+        field("arrivalAirportIataCode", &json_model::OutBoundFlight::arrival_airport_iata_code),
+        field("origin", &json_model::OutBoundFlight::origin),
+        field("destination", &json_model::OutBoundFlight::destination),
+    };
+};
+
+template <>
+struct RecordDescription<json_model::PriceSpecification> {
+    static constexpr std::string_view expecting = "struct PriceSpecification";
+    static constexpr std::string_view length_text = "struct PriceSpecification with 2 elements";
+    static constexpr auto fields = std::tuple{
+        field("currencyCode", &json_model::PriceSpecification::currency_code),
+        field("formatedTotalPrice", &json_model::PriceSpecification::formated_total_price),
+    };
+};
+
+template <>
+struct RecordDescription<json_model::FareObject> {
+    static constexpr std::string_view expecting = "struct FareObject";
+    static constexpr std::string_view length_text = "struct FareObject with 7 elements";
+    static constexpr auto fields = std::tuple{
+        field("tessaroId", &json_model::FareObject::tessaro_id),
+        field("journeyType", &json_model::FareObject::journey_type),
+        field("priceSpecification", &json_model::FareObject::price_specification),
+        field("outboundFlight", &json_model::FareObject::outbound_flight),
+        field("departureDate", &json_model::FareObject::departure_date),
+        field("returnDate", &json_model::FareObject::return_date),
+        field("market", &json_model::FareObject::market),
+    };
+};
+
+}  // namespace vesk::models::json_reader

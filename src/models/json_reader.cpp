@@ -20,7 +20,10 @@ bool Reader::failed_for_want_of_text() const {
 }
 
 bool Reader::bring_in_more_text(const Checkpoint& from) {
+    const std::size_t kept = text_.size() - from.index;
     if (!json_.slide(from.index)) return stop();
+    // A text that brings nothing more would have the step run again for ever.
+    if (json_.window().size() <= kept && !json_.window_reaches_end()) return stop();
     text_ = json_.window();
     index_ = 0;
     remaining_depth_ = from.remaining_depth;

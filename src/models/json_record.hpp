@@ -74,6 +74,11 @@ struct RecordTable {
     }
 
     template <std::size_t I>
+    static const auto& member(const T& record) {
+        return record.*(std::get<I>(fields).member);
+    }
+
+    template <std::size_t I>
     static constexpr bool is_optional_field =
         is_optional<std::remove_cvref_t<decltype(member<I>(std::declval<T&>()))>>::value;
 

@@ -10,9 +10,11 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "json_reader.hpp"
+#include "json_record.hpp"
 
 namespace vesk::models::package_json_model {
 
@@ -77,3 +79,97 @@ std::expected<std::size_t, json_reader::ReadError> read_each_package_fare(
     json_reader::JsonText& json, const std::function<bool(const PackageFareObject&)>& on_fare);
 
 }  // namespace vesk::models::package_json_model
+
+// The JSON form of each record: its expectation and length texts and its table of fields.
+namespace vesk::models::json_reader {
+
+template <>
+struct RecordDescription<package_json_model::PriceSpecification> {
+    static constexpr std::string_view expecting = "struct PriceSpecification";
+    static constexpr std::string_view length_text = "struct PriceSpecification with 2 elements";
+    static constexpr auto fields = std::tuple{
+        field("currencyCode", &package_json_model::PriceSpecification::currency_code),
+        field("formattedTotalPrice",
+              &package_json_model::PriceSpecification::formatted_total_price),
+    };
+};
+
+template <>
+struct RecordDescription<package_json_model::Place> {
+    static constexpr std::string_view expecting = "struct Place";
+    static constexpr std::string_view length_text = "struct Place with 2 elements";
+    static constexpr auto fields = std::tuple{
+        field("name", &package_json_model::Place::name),
+        field("image", &package_json_model::Place::image),
+    };
+};
+
+template <>
+struct RecordDescription<package_json_model::Location> {
+    static constexpr std::string_view expecting = "struct Location";
+    static constexpr std::string_view length_text = "struct Location with 2 elements";
+    static constexpr auto fields = std::tuple{
+        field("country", &package_json_model::Location::country),
+        field("city", &package_json_model::Location::city),
+    };
+};
+
+template <>
+struct RecordDescription<package_json_model::OutBoundFlight> {
+    static constexpr std::string_view expecting = "struct OutBoundFlight";
+    static constexpr std::string_view length_text = "struct OutBoundFlight with 6 elements";
+    static constexpr auto fields = std::tuple{
+        field("departureAirportIataCode",
+              &package_json_model::OutBoundFlight::departure_airport_iata_code),
+        field("arrivalAirportIataCode",
+              &package_json_model::OutBoundFlight::arrival_airport_iata_code),
+        field("flightType", &package_json_model::OutBoundFlight::flight_type),
+        field("routeType", &package_json_model::OutBoundFlight::route_type),
+        field("origin", &package_json_model::OutBoundFlight::origin),
+        field("destination", &package_json_model::OutBoundFlight::destination),
+    };
+};
+
+template <>
+struct RecordDescription<package_json_model::Guest> {
+    static constexpr std::string_view expecting = "struct Guest";
+    static constexpr std::string_view length_text = "struct Guest with 1 element";
+    static constexpr auto fields = std::tuple{field("count", &package_json_model::Guest::count)};
+};
+
+template <>
+struct RecordDescription<package_json_model::Rating> {
+    static constexpr std::string_view expecting = "struct Rating";
+    static constexpr std::string_view length_text = "struct Rating with 1 element";
+    static constexpr auto fields = std::tuple{field("value", &package_json_model::Rating::value)};
+};
+
+template <>
+struct RecordDescription<package_json_model::Hotel> {
+    static constexpr std::string_view expecting = "struct Hotel";
+    static constexpr std::string_view length_text = "struct Hotel with 6 elements";
+    static constexpr auto fields = std::tuple{
+        field("id", &package_json_model::Hotel::id),
+        field("name", &package_json_model::Hotel::name),
+        field("roomCount", &package_json_model::Hotel::room_count),
+        field("guests", &package_json_model::Hotel::guests),
+        field("rating", &package_json_model::Hotel::rating),
+        field("images", &package_json_model::Hotel::images),
+    };
+};
+
+template <>
+struct RecordDescription<package_json_model::PackageFareObject> {
+    static constexpr std::string_view expecting = "struct PackageFareObject";
+    static constexpr std::string_view length_text = "struct PackageFareObject with 6 elements";
+    static constexpr auto fields = std::tuple{
+        field("tessaroId", &package_json_model::PackageFareObject::tessaro_id),
+        field("priceSpecification", &package_json_model::PackageFareObject::price_specification),
+        field("outboundFlight", &package_json_model::PackageFareObject::outbound_flight),
+        field("departureDate", &package_json_model::PackageFareObject::departure_date),
+        field("hotel", &package_json_model::PackageFareObject::hotel),
+        field("quonRedirectUrl", &package_json_model::PackageFareObject::quon_redirect_url),
+    };
+};
+
+}  // namespace vesk::models::json_reader

@@ -1,7 +1,7 @@
-// Between Python str objects and the UTF-8 text the core reads and writes, without CPython's
-// codecs on the hot path: the fare lists and documents of a batch are tens of megabytes, and
-// CPython's encoder and decoder take a character at a time (its decoder also widens and copies
-// its buffer again when a wider character appears).
+// Between Python str objects and the UTF-8 text of the core, for the short texts of the settings,
+// single fares and their items (a batch's fare list and document cross in windows and chunks:
+// str_json_text.hpp, str_document.hpp), with the kernels of transcode.hpp rather than CPython's
+// codecs, which take a character at a time.
 //
 // A str stores its characters as 1, 2 or 4 bytes each (PEP 393). An ASCII str is read in place.
 // Any other str is encoded into storage owned by the call and released with it: the str keeps no
