@@ -23,6 +23,7 @@
 #include "debug_text.hpp"
 #include "number_text.hpp"
 #include "text_copy.hpp"
+#include "utf8.hpp"
 
 namespace vesk::models::item_writer {
 
@@ -67,14 +68,18 @@ inline std::size_t max_xml_value_size(const std::string& value) { return value.s
 inline std::size_t max_xml_value_size(std::uint8_t) { return 3; }
 inline std::size_t max_xml_value_size(float) { return number_text::f32_item_max_length; }
 
-// `seen` gathers the bytes of texts (see copy_text); numbers are ASCII.
-inline char* put_xml_value(char* at, const std::string& value, std::uint64_t& seen) {
-    return copy_text(at, value.data(), value.size(), seen);
+// `valid` is cleared by a text that is not valid UTF-8: one that is not ASCII is checked; numbers
+// are ASCII.
+inline char* put_xml_value(char* at, const std::string& value, bool& valid) {
+    std::uint64_t seen = 0;
+    at = copy_text(at, value.data(), value.size(), seen);
+    if (!only_ascii(seen) && utf8::first_invalid(value)) valid = false;
+    return at;
 }
-inline char* put_xml_value(char* at, std::uint8_t value, std::uint64_t&) {
+inline char* put_xml_value(char* at, std::uint8_t value, bool&) {
     return std::to_chars(at, at + max_xml_value_size(value), value).ptr;
 }
-inline char* put_xml_value(char* at, float value, std::uint64_t&) {
+inline char* put_xml_value(char* at, float value, bool&) {
     std::string text;  // a rating's few digits stay within the small-string buffer
     number_text::append_f32_item(text, value);
     return copy_text(at, text.data(), text.size());
@@ -163,13 +168,15 @@ std::expected<void, ItemXmlError> append_item_xml(std::string& out, const Item& 
             ((room += detail::max_xml_value_size(item.*fields.member)), ...);
         },
         Table::fields);
-    std::uint64_t seen = 0;  // the bytes of every text, ored: the markup is ASCII
+    // The text is valid UTF-8 when every value is: the markup is ASCII, and UTF-8 sequences stay
+    // valid side by side.
+    bool valid = true;
     try {
         // Written in place and then cut to the bytes written: one size check per item.
         out.resize_and_overwrite(start + room, [&](char* data, std::size_t) {
             char* at = Markup::template put_piece<0>(data + start);
             [&]<std::size_t... I>(std::index_sequence<I...>) {
-                ((at = detail::put_xml_value(at, item.*std::get<I>(Table::fields).member, seen),
+                ((at = detail::put_xml_value(at, item.*std::get<I>(Table::fields).member, valid),
                   at = Markup::template put_piece<I + 1>(at)),
                  ...);
             }(std::make_index_sequence<Markup::field_count>{});
@@ -178,9 +185,8 @@ std::expected<void, ItemXmlError> append_item_xml(std::string& out, const Item& 
     } catch (const std::length_error& error) {
         return std::unexpected(detail::write_failed(error));
     }
-    // An item of ASCII texts is valid UTF-8 as it stands; only others are checked.
-    if (only_ascii(seen)) return {};
-    return detail::check_written_utf8(out, start);
+    if (valid) return {};
+    return detail::check_written_utf8(out, start);  // which finds and describes the fault
 }
 
 // The XML text of `item` as a text of its own.
