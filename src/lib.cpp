@@ -19,6 +19,7 @@
 #include "python/logging_bridge.hpp"
 #include "python/owned_ref.hpp"
 #include "python/signature.hpp"
+#include "python/stream_function.hpp"
 #include "python/text_signature.hpp"
 
 namespace vesk {
@@ -63,6 +64,65 @@ constexpr Signature fares_to_get_blue_xml{class_name, "fares_to_get_blue_xml",
 constexpr Signature fares_to_vp_facebook_xml{class_name, "fares_to_vp_facebook_xml",
                                              package_batch_parameters};
 
+// The streaming functions of the module: a batch method's parameters, then the writable and an
+// optional progress callable.
+constexpr std::array<std::string_view, 8> flight_stream_parameters{
+    "fare_objects_list", "feed_title",   "domain", "image_mapping",
+    "default_image_url", "landing_page", "out",    "progress"};
+constexpr std::array<std::string_view, 5> package_stream_parameters{
+    "fare_objects_list", "feed_title", "domain", "out", "progress"};
+
+#define VESK_STREAM_DOC(METHOD, FAILURES)                                                        \
+    "Writes the feed document that Converter." METHOD                                            \
+    " returns to out, in chunks as it is\n"                                                      \
+    "produced, and returns the number of items written.\n\n"                                     \
+    "fare_objects_list is the JSON text of the fares: a str, or a bytes-like object (bytes,\n"   \
+    "bytearray, memoryview, mmap.mmap) holding UTF-8, read in place. out is a binary writable\n" \
+    "(a file opened \"wb\", gzip.GzipFile, io.BytesIO, sys.stdout.buffer): out.write() is\n"     \
+    "called with bytes of at most 64 KiB, whose concatenation is exactly the UTF-8 of the\n"     \
+    "method's document; the method's log records are emitted as it emits them. progress, when\n" \
+    "given, is called with (input bytes read, input bytes in total) about once per MiB of\n"     \
+    "input and once at the end.\n\n"                                                             \
+    "Raises what the method raises. A failure found after some chunks were written (" FAILURES   \
+    ") raises the method's OSError: what was written must then be discarded. An exception\n"     \
+    "raised by out.write() or progress stops the call and propagates."
+
+constexpr Signature write_fares_to_facebook{
+    {},
+    "write_fares_to_facebook",
+    flight_stream_parameters,
+    1,
+    VESK_STREAM_DOC("fares_to_facebook",
+                    "a reading error at a later fare, or fares without\n"
+                    "city names, which is found at the end")};
+constexpr Signature write_fares_to_google_xml{
+    {},
+    "write_fares_to_google_xml",
+    flight_stream_parameters,
+    1,
+    VESK_STREAM_DOC("fares_to_google_xml", "a reading error at a later fare")};
+constexpr Signature write_fares_to_criteo_xml{
+    {},
+    "write_fares_to_criteo_xml",
+    flight_stream_parameters,
+    1,
+    VESK_STREAM_DOC("fares_to_criteo_xml", "a reading error at a later fare")};
+constexpr Signature write_fares_to_get_blue_xml{
+    {},
+    "write_fares_to_get_blue_xml",
+    flight_stream_parameters,
+    1,
+    VESK_STREAM_DOC("fares_to_get_blue_xml",
+                    "a reading error at a later fare, or fares without\n"
+                    "city names, which is found at the end")};
+constexpr Signature write_fares_to_vp_facebook_xml{
+    {},
+    "write_fares_to_vp_facebook_xml",
+    package_stream_parameters,
+    1,
+    VESK_STREAM_DOC("fares_to_vp_facebook_xml", "a reading error at a later fare")};
+#undef VESK_STREAM_DOC
+
 template <const Signature& S, auto Function>
 constexpr PyMethodDef definition() {
     return {S.name.data(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Function)),
@@ -81,6 +141,14 @@ constexpr PyMethodDef batch_definition() {
     return definition<S, &python::batch_method<S, Operation>>();
 }
 
+// A streaming function of the module: its operation writes the document to a writable.
+template <const Signature& S, auto Operation>
+constexpr PyMethodDef stream_definition() {
+    const auto function = &python::stream_function<S, Operation>;
+    return {S.name.data(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function)),
+            METH_FASTCALL | METH_KEYWORDS, python::function_doc<S>()};
+}
+
 // In class declaration order: the single-fare methods, then the batch methods.
 PyMethodDef converter_methods[] = {
     single_fare_definition<fare_to_facebook, &converter::fare_to_facebook_xml>(),
@@ -95,6 +163,39 @@ PyMethodDef converter_methods[] = {
     batch_definition<fares_to_get_blue_xml, &converter_get_blue::write_fares_to_get_blue_xml>(),
     batch_definition<fares_to_vp_facebook_xml,
                      &converter_vp_facebook::write_fares_to_vp_facebook_xml>(),
+};
+
+// Converters travel by pickle (to worker processes) and by copy: rebuilt as an instance of the
+// same class with the same protocol, through copyreg.__newobj__ as pickle's own protocol 2 does,
+// so that a subclass gets its state (an instance dict) back and no __init__ is run again.
+PyObject* converter_reduce(PyObject* self, PyObject* /*unused*/) {
+    return python::translate_cpp_exceptions([self]() -> PyObject* {
+        const OwnedRef copyreg = OwnedRef::steal(PyImport_ImportModule("copyreg"));
+        if (!copyreg) return nullptr;
+        const OwnedRef new_object =
+            OwnedRef::steal(PyObject_GetAttrString(copyreg.get(), "__newobj__"));
+        const OwnedRef state = OwnedRef::steal(PyObject_CallMethod(self, "__getstate__", nullptr));
+        if (!new_object || !state) return nullptr;
+        return Py_BuildValue("(O(Oi)O)", new_object.get(), Py_TYPE(self),
+                             static_cast<int>(reinterpret_cast<ConverterObject*>(self)->protocol),
+                             state.get());
+    });
+}
+
+PyMethodDef converter_reduce_definition = {"__reduce__", converter_reduce, METH_NOARGS,
+                                           "Pickling and copying: a Converter of the same class "
+                                           "and protocol."};
+
+// In __all__ after "Converter".
+PyMethodDef module_functions[] = {
+    stream_definition<write_fares_to_facebook, &converter::write_fares_to_facebook_xml>(),
+    stream_definition<write_fares_to_google_xml, &converter_google::write_fares_to_google_xml>(),
+    stream_definition<write_fares_to_criteo_xml, &converter_criteo::write_fares_to_criteo_xml>(),
+    stream_definition<write_fares_to_get_blue_xml,
+                      &converter_get_blue::write_fares_to_get_blue_xml>(),
+    stream_definition<write_fares_to_vp_facebook_xml,
+                      &converter_vp_facebook::write_fares_to_vp_facebook_xml>(),
+    {nullptr, nullptr, 0, nullptr},
 };
 
 PyMemberDef converter_members[] = {
@@ -153,13 +254,15 @@ OwnedRef create_converter_type() {
     if (!xml || PyObject_SetAttrString(type.get(), "XML_PROTOCOL", xml.get()) < 0) return {};
     if (!tsv || PyObject_SetAttrString(type.get(), "TSV_PROTOCOL", tsv.get()) < 0) return {};
     auto* converter_type = reinterpret_cast<PyTypeObject*>(type.get());
-    for (PyMethodDef& definition : converter_methods) {
+    const auto add_method = [&](PyMethodDef& definition) {
         const OwnedRef descriptor = OwnedRef::steal(PyDescr_NewMethod(converter_type, &definition));
-        if (!descriptor ||
-            PyObject_SetAttrString(type.get(), definition.ml_name, descriptor.get()) < 0) {
-            return {};
-        }
+        return descriptor &&
+               PyObject_SetAttrString(type.get(), definition.ml_name, descriptor.get()) == 0;
+    };
+    for (PyMethodDef& definition : converter_methods) {
+        if (!add_method(definition)) return {};
     }
+    if (!add_method(converter_reduce_definition)) return {};
     return type;
 }
 
@@ -182,7 +285,7 @@ PyModuleDef module_definition = {
     "vesk_fares_to_xml",
     "Python extension module that turns travel fares given as JSON text into XML product feeds.",
     0,
-    nullptr,
+    module_functions,
     nullptr,
     nullptr,
     nullptr,
@@ -202,6 +305,9 @@ PyObject* create_module() {
     if (!type || PyModule_AddObjectRef(module.get(), "Converter", type.get()) < 0 ||
         !add_to_all(module.get(), "Converter")) {
         return nullptr;
+    }
+    for (const PyMethodDef* function = module_functions; function->ml_name != nullptr; ++function) {
+        if (!add_to_all(module.get(), function->ml_name)) return nullptr;
     }
     return module.release();
 }

@@ -47,3 +47,8 @@ BATCH_METHODS = [name for name in METHODS if name not in SINGLE_FARE_METHODS]
 SINGLE_FLIGHT_METHODS = [name for name in SINGLE_FARE_METHODS if METHODS[name].fare == FLIGHT]
 FLIGHT_BATCH_METHODS = [name for name in BATCH_METHODS if METHODS[name].fare == FLIGHT]
 BATCH_LOGGERS = {name: METHODS[name].logger for name in BATCH_METHODS}
+
+# The module's streaming functions: each batch method's parameters, then the writable and the
+# optional progress callable.
+STREAM_PARAMETERS = ["out", "progress"]
+STREAM_FUNCTIONS = {f"write_{name}": name for name in BATCH_METHODS}

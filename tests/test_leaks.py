@@ -1,6 +1,6 @@
-"""Leaks: every method called 100,000 times in a fresh interpreter, with valid and with failing
-arguments, leaves the reference counts of its arguments as they were and the resident memory
-within 5 MB of what it was after a warm-up."""
+"""Leaks: every method and streaming function called 100,000 times in a fresh interpreter, with
+valid and with failing arguments, leaves the reference counts of its arguments as they were and the
+resident memory within 5 MB of what it was after a warm-up."""
 
 import ctypes
 import json
@@ -44,10 +44,17 @@ CRITEO_BY_KEYWORD = dict(
 )
 
 
-def case(label, method, args, raises=None, **kwargs):
-    """One call, repeated: the method (__new__ for the constructor), its arguments, and the
-    exception it must raise (None: it returns)."""
-    call = {"method": method, "args": args, "kwargs": kwargs, "raises": raises}
+def case(label, method, args, raises=None, as_bytes=False, **kwargs):
+    """One call, repeated: the method (__new__ for the constructor) or streaming function, its
+    arguments ("$out" standing for a writable, "$progress" for a progress callable), and the
+    exception it must raise (None: it returns); `as_bytes` passes the fares as bytes."""
+    call = {
+        "method": method,
+        "args": args,
+        "kwargs": kwargs,
+        "raises": raises,
+        "as_bytes": as_bytes,
+    }
     return pytest.param(call, id=f"{method}-{label}")
 
 
@@ -81,10 +88,12 @@ CASES = [
         for method in FLIGHT_BATCH_METHODS
     ),
     case("wrong type", "fares_to_vp_facebook_xml", [PACKAGES, FEED[0], 12.5], "TypeError"),
+    # A float, not a small int: small ints are shared by the whole interpreter (before 3.12), so
+    # their reference counts move with it, like None's.
     case(
         "map value not a str",
         "fares_to_google_xml",
-        [FLIGHTS, *FEED, {"JFK": "https://img.example/jfk.jpg", "CDG": 5}, *FLIGHT_SETTINGS[3:]],
+        [FLIGHTS, *FEED, {"JFK": "https://img.example/jfk.jpg", "CDG": 5.5}, *FLIGHT_SETTINGS[3:]],
         "TypeError",
     ),
     case("missing arguments", "fares_to_criteo_xml", [FLIGHTS, *FEED], "TypeError"),
@@ -121,6 +130,26 @@ CASES = [
         [FLIGHTS, *FEED, {"JFK": LONE_SURROGATE}, *FLIGHT_SETTINGS[3:]],
         "UnicodeEncodeError",
     ),
+    *(
+        case("valid", f"write_{method}", [FLIGHTS, *FLIGHT_SETTINGS, "$out"])
+        for method in FLIGHT_BATCH_METHODS
+    ),
+    case("valid", "write_fares_to_vp_facebook_xml", [PACKAGES, *FEED, "$out", "$progress"]),
+    case("bytes", "write_fares_to_google_xml", [FLIGHTS, *FLIGHT_SETTINGS, "$out"], as_bytes=True),
+    case(
+        "reading error",
+        "write_fares_to_criteo_xml",
+        ["[{]", *FLIGHT_SETTINGS, "$out"],
+        "OSError",
+        as_bytes=True,
+    ),
+    case(
+        "no writable",
+        "write_fares_to_google_xml",
+        [FLIGHTS, *FLIGHT_SETTINGS, 12.5],
+        "TypeError",
+    ),
+    case("no city name", "write_fares_to_facebook", [NO_CITY, *FLIGHT_SETTINGS, "$out"], "OSError"),
     case("no city name", "fares_to_facebook", [NO_CITY, *FLIGHT_SETTINGS], "OSError"),
     case("no city name", "fares_to_get_blue_xml", [NO_CITY, *FLIGHT_SETTINGS], "OSError"),
     case("no hotel image", "fare_to_vp_facebook_xml", [json_text(NO_HOTEL_IMAGE)], "OSError"),
@@ -150,12 +179,25 @@ logger.setLevel(logging.DEBUG)
 logger.addHandler(Drop())
 logger.propagate = False
 
+class Discard:
+    def write(self, data):
+        return len(data)
+
+def progress(read, total):
+    pass
+
 converter = vesk_fares_to_xml.Converter(1)
 if case["method"] == "__new__":
     method = vesk_fares_to_xml.Converter
+elif case["method"].startswith("write_"):
+    method = getattr(vesk_fares_to_xml, case["method"])
 else:
     method = getattr(converter, case["method"])
-args, kwargs = case["args"], case["kwargs"]
+stand_ins = {"$out": Discard(), "$progress": progress}
+args = [stand_ins.get(arg, arg) if isinstance(arg, str) else arg for arg in case["args"]]
+if case["as_bytes"]:
+    args[0] = args[0].encode()
+kwargs = case["kwargs"]
 expected = getattr(builtins, case["raises"]) if case["raises"] else ()
 
 watched = [*args, *kwargs.values()]
@@ -213,9 +255,12 @@ def test_repeated_calls_leak_nothing(call):
     assert run.returncode == 0, run.stderr
     measured = json.loads(run.stdout)
 
-    assert measured["outcome"] == (
-        call["raises"] or ("Converter" if call["method"] == "__new__" else "str")
-    )
+    returned = "str"
+    if call["method"] == "__new__":
+        returned = "Converter"
+    elif call["method"].startswith("write_"):
+        returned = "int"
+    assert measured["outcome"] == (call["raises"] or returned)
     assert measured["refcount_changes"] == []
     if not UNDER_ADDRESS_SANITIZER:
         assert measured["rss_growth"] < RSS_LIMIT, (

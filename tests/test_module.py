@@ -9,7 +9,7 @@ import pytest
 import vesk_fares_to_xml
 from vesk_fares_to_xml import Converter
 
-from signatures import METHOD_PARAMETERS, SINGLE_FARE_METHODS
+from signatures import METHOD_PARAMETERS, SINGLE_FARE_METHODS, STREAM_FUNCTIONS
 
 
 def test_module_docstring_is_one_sentence_naming_an_extension_module():
@@ -18,11 +18,13 @@ def test_module_docstring_is_one_sentence_naming_an_extension_module():
     assert doc.endswith(".") and doc.count(".") == 1
 
 
-def test_all_exports_the_converter():
-    assert vesk_fares_to_xml.__all__ == ["Converter"]
+def test_all_exports_the_converter_then_the_streaming_functions():
+    assert vesk_fares_to_xml.__all__ == ["Converter", *STREAM_FUNCTIONS]
     namespace = {}
     exec("from vesk_fares_to_xml import *", namespace)
     assert namespace["Converter"] is Converter
+    for name in STREAM_FUNCTIONS:
+        assert namespace[name] is getattr(vesk_fares_to_xml, name)
 
 
 def test_import_after_removal_from_sys_modules_gives_the_same_module():
@@ -33,7 +35,7 @@ def test_import_after_removal_from_sys_modules_gives_the_same_module():
         sys.modules["vesk_fares_to_xml"] = original
     assert again is original
     assert again.Converter is Converter
-    assert again.__all__ == ["Converter"]
+    assert again.__all__ == ["Converter", *STREAM_FUNCTIONS]
 
 
 def _run_in_testcapi_subinterpreter(source):
@@ -113,7 +115,7 @@ def test_failed_logging_import_fails_the_import_and_leaves_no_module(run_python)
     assert kind == "ImportError"
     assert message.startswith("Failed to initialize python logging")
     assert left_behind == "False"
-    assert after_retry == "2 ['Converter']"
+    assert after_retry == f"2 {['Converter', *STREAM_FUNCTIONS]}"
 
 
 def test_import_raises_no_warning(run_python):

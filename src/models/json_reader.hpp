@@ -68,7 +68,8 @@ struct Number {
 
 class Reader {
 public:
-    Reader(JsonText& json, TextStore& texts) : json_(json), text_(json.window()), texts_(texts) {}
+    Reader(JsonText& json, TextStore& texts)
+        : json_(json), text_(json.window()), texts_(texts), check_utf8_(json.unchecked_utf8()) {}
 
     template <class T>
     bool read_value(T& out);
@@ -133,7 +134,7 @@ private:
     // common case is inline; escapes and errors are left to parse_escaped_string.
     [[gnu::always_inline]] bool parse_string(std::string_view& out) {
         const std::size_t start = index_;
-        index_ = json_scan::plain_run_end(text_, index_);
+        index_ = plain_run_end(index_);
         if (index_ < text_.size() && text_[index_] == '"') {
             out = std::string_view(text_.data() + start, index_ - start);
             eat();
@@ -141,6 +142,15 @@ private:
         }
         return parse_escaped_string(start, out);
     }
+    // The end of the run of plain string bytes from `index`; in a text of unchecked UTF-8, the
+    // run is checked on the way and ends at the first byte of a sequence that is not UTF-8.
+    [[gnu::always_inline]] std::size_t plain_run_end(std::size_t index) const {
+        if (!check_utf8_) return json_scan::plain_run_end(text_, index);
+        return checked_run_end(index);
+    }
+    std::size_t checked_run_end(std::size_t index) const;
+    // At the first byte of a sequence that is not UTF-8, in a text of unchecked UTF-8.
+    [[gnu::cold]] bool invalid_utf8_error();
     bool parse_escaped_string(std::size_t start, std::string_view& out);
     bool parse_escape(std::string& decoded);
     bool parse_unicode_escape(std::string& decoded);
@@ -164,7 +174,7 @@ private:
     bool skip_deep_value();
     // A skipped string after its opening quote: plain ones inline, others by skip_string_rest.
     [[gnu::always_inline]] bool skip_string() {
-        index_ = json_scan::plain_run_end(text_, index_);
+        index_ = plain_run_end(index_);
         if (index_ < text_.size() && text_[index_] == '"') {
             eat();
             return true;
@@ -241,6 +251,7 @@ private:
     JsonText& json_;
     std::string_view text_;  // the window of json_
     TextStore& texts_;
+    bool check_utf8_;  // the text came as bytes: its strings are checked for UTF-8
     std::size_t index_ = 0;
     int remaining_depth_ = 128;
     PendingError error_;

@@ -15,8 +15,10 @@
 namespace vesk::models::json_scan {
 
 // Where the run of bytes a string holds as they are ends, from `index` on: at the first '"',
-// '\\' or control byte (below 0x20), or at the end of the text. Strings are most of a fare's
+// '\\' or control byte (below 0x20), or at the end of the text; with StopBeyondAscii also at the
+// first byte above 0x7F, for a text whose UTF-8 is to be checked. Strings are most of a fare's
 // bytes, so the run is scanned 16 bytes at a time where SSE2 is available (all of x86-64).
+template <bool StopBeyondAscii = false>
 inline std::size_t plain_run_end(std::string_view text, std::size_t index) {
 #ifdef __SSE2__
     const __m128i quote = _mm_set1_epi8('"');
@@ -30,13 +32,14 @@ inline std::size_t plain_run_end(std::string_view text, std::size_t index) {
             _mm_cmpeq_epi8(_mm_subs_epu8(block, last_control), _mm_setzero_si128());
         const __m128i special = _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)), control);
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+        if constexpr (StopBeyondAscii) mask |= static_cast<unsigned>(_mm_movemask_epi8(block));
         if (mask != 0) return index + static_cast<std::size_t>(std::countr_zero(mask));
     }
 #endif
     for (; index < text.size(); ++index) {
         const auto c = static_cast<unsigned char>(text[index]);
-        if (c == '"' || c == '\\' || c < 0x20) break;
+        if (c == '"' || c == '\\' || c < 0x20 || (StopBeyondAscii && c >= 0x80)) break;
     }
     return index;
 }

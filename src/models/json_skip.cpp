@@ -214,11 +214,14 @@ bool Reader::skip_deep_value() {
 
 bool Reader::skip_string_rest() {
     while (true) {
-        index_ = json_scan::plain_run_end(text_, index_);
+        index_ = plain_run_end(index_);
         if (index_ == text_.size()) return error(Grammar::EofWhileParsingString);
         const char c = text_[index_];
         // A skipped string reports a control byte at its own position, a read one after it.
-        if (c != '"' && c != '\\') return error(Grammar::ControlCharacterWhileParsingString);
+        if (c != '"' && c != '\\') {
+            if (check_utf8_ && static_cast<unsigned char>(c) >= 0x80) return invalid_utf8_error();
+            return error(Grammar::ControlCharacterWhileParsingString);
+        }
         ++index_;
         if (c == '"') return true;
         if (!skip_escape()) return false;

@@ -52,6 +52,19 @@ void TextStore::clear() {
 
 // --- strings ---------------------------------------------------------------------------------
 
+std::size_t Reader::checked_run_end(std::size_t index) const {
+    while (true) {
+        index = json_scan::plain_run_end<true>(text_, index);
+        if (index == text_.size() || static_cast<unsigned char>(text_[index]) < 0x80) return index;
+        const utf8::Sequence sequence = utf8::decode(text_.substr(index));
+        if (!sequence.valid) return index;
+        index += sequence.length;
+    }
+}
+
+// Reported at the column of the sequence's first byte.
+bool Reader::invalid_utf8_error() { return peek_error(Grammar::InvalidUnicodeCodePoint); }
+
 // The rest of a string from the first byte that is not plain: escapes are decoded into scratch_
 // and the result kept in the text store.
 bool Reader::parse_escaped_string(std::size_t start, std::string_view& out) {
@@ -63,10 +76,17 @@ bool Reader::parse_escaped_string(std::size_t start, std::string_view& out) {
             out = texts_.keep(scratch_);
             return true;
         }
-        if (c != '\\') return error(Grammar::ControlCharacterWhileParsingString);
+        if (c != '\\') {
+            // A read string reports a control byte after it, an invalid sequence at its start.
+            if (check_utf8_ && static_cast<unsigned char>(c) >= 0x80) {
+                --index_;
+                return invalid_utf8_error();
+            }
+            return error(Grammar::ControlCharacterWhileParsingString);
+        }
         if (!parse_escape(scratch_)) return false;
         const std::size_t run = index_;
-        index_ = json_scan::plain_run_end(text_, index_);
+        index_ = plain_run_end(index_);
         scratch_.append(text_.substr(run, index_ - run));
     }
 }

@@ -29,6 +29,9 @@ public:
     std::string_view window() const noexcept { return window_; }
     // Whether the window reaches the end of the text.
     bool window_reaches_end() const noexcept { return reaches_end_; }
+    // Whether the bytes of its strings must be checked for UTF-8: a text that came as bytes; text
+    // converted from a str is UTF-8.
+    bool unchecked_utf8() const noexcept { return unchecked_utf8_; }
 
     // Moves the window to start at `offset` of the current window and fills it with more of the
     // text, at least as much again as it held from `offset` on. Only called while the window does
@@ -55,12 +58,16 @@ public:
 protected:
     std::string_view window_;
     bool reaches_end_ = true;
+    bool unchecked_utf8_ = false;
 };
 
-// A text held whole in memory.
+// A text held whole in memory; `unchecked_utf8` for bytes that may not be UTF-8.
 class WholeJsonText : public JsonText {
 public:
-    explicit WholeJsonText(std::string_view text) { window_ = text; }
+    explicit WholeJsonText(std::string_view text, bool unchecked_utf8 = false) {
+        window_ = text;
+        unchecked_utf8_ = unchecked_utf8;
+    }
 
     bool slide(std::size_t) override { return false; }
 };

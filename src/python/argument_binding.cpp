@@ -22,8 +22,12 @@ public:
     bool take_positional(std::span<PyObject* const> values) const {
         const std::size_t capacity = signature_.parameters.size();
         if (values.size() > capacity) {
+            const std::string takes = signature_.optional == 0
+                                          ? std::to_string(capacity)
+                                          : "from " + std::to_string(signature_.required()) +
+                                                " to " + std::to_string(capacity);
             const std::string message =
-                full_name() + " takes " + std::to_string(capacity) + " positional arguments but " +
+                full_name() + " takes " + takes + " positional arguments but " +
                 std::to_string(values.size()) + (values.size() == 1 ? " was" : " were") + " given";
             PyErr_SetString(PyExc_TypeError, message.c_str());
             return false;
@@ -53,10 +57,16 @@ public:
         return true;
     }
 
+    // Leaves omitted optional parameters at None.
     bool check_all_bound() const {
         std::vector<std::string_view> missing;
         for (std::size_t i = 0; i < bound_.size(); ++i) {
-            if (bound_[i] == nullptr) missing.push_back(signature_.parameters[i]);
+            if (bound_[i] != nullptr) continue;
+            if (i < signature_.required()) {
+                missing.push_back(signature_.parameters[i]);
+            } else {
+                bound_[i] = Py_None;
+            }
         }
         if (missing.empty()) return true;
         // 'a'; 'a' and 'b'; 'a', 'b', and 'c'
@@ -76,8 +86,10 @@ public:
     }
 
 private:
+    // "Owner.name()" for a method, "name()" for a function.
     std::string full_name() const {
-        return std::string(signature_.owner) + "." + std::string(signature_.name) + "()";
+        const std::string name = std::string(signature_.name) + "()";
+        return signature_.owner.empty() ? name : std::string(signature_.owner) + "." + name;
     }
 
     // The index of the parameter called `name`, or the parameter count when there is none.

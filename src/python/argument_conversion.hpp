@@ -16,6 +16,9 @@
 #include <string_view>
 
 #include "models/json_text.hpp"
+#include "python/in_place_json_text.hpp"
+#include "python/owned_ref.hpp"
+#include "python/progress_report.hpp"
 #include "python/str_json_text.hpp"
 #include "text_map.hpp"
 
@@ -54,12 +57,16 @@ public:
     FareListArgument& operator=(const FareListArgument&) = delete;
 
     models::json_reader::JsonText& text() noexcept {
-        return windowed_ ? static_cast<models::json_reader::JsonText&>(*windowed_) : *whole_;
+        return windowed_ ? static_cast<models::json_reader::JsonText&>(*windowed_) : *in_place_;
     }
 
     // The widest character the str's width holds, and its length in characters.
     Py_UCS4 widest() const noexcept { return widest_; }
     std::size_t length() const noexcept { return length_; }
+
+    // The bytes of its UTF-8: counted for a str of wide characters.
+    std::size_t utf8_size() const;
+    void report_progress_to(ProgressReport* progress);
 
     // After a later argument failed to convert: a str that cannot be converted at all (it holds
     // a lone surrogate further on) came first, so its UnicodeEncodeError replaces the exception.
@@ -69,10 +76,59 @@ private:
     friend bool convert_argument(std::string_view parameter, PyObject* value,
                                  FareListArgument& fares);
 
-    std::optional<models::json_reader::WholeJsonText> whole_;
+    std::optional<InPlaceJsonText> in_place_;
     std::optional<StrJsonText> windowed_;
     Py_UCS4 widest_ = 0;
     std::size_t length_ = 0;
+};
+
+// The fares of a streamed feed: a str, as for a batch method, or any object with the buffer
+// protocol holding UTF-8 JSON (bytes, bytearray, memoryview, mmap.mmap), read in place. Its buffer
+// is held until the call ends, so that no Python code run meanwhile (a writable, a logging
+// handler) can resize or close it under the reader.
+class StreamedFaresArgument {
+public:
+    StreamedFaresArgument() = default;
+    StreamedFaresArgument(const StreamedFaresArgument&) = delete;
+    StreamedFaresArgument& operator=(const StreamedFaresArgument&) = delete;
+    ~StreamedFaresArgument();
+
+    models::json_reader::JsonText& text() noexcept {
+        return bytes_ ? static_cast<models::json_reader::JsonText&>(*bytes_) : str_.text();
+    }
+    std::size_t utf8_size() const { return bytes_ ? buffer_.len : str_.utf8_size(); }
+    void report_progress_to(ProgressReport* progress);
+    void prefer_own_conversion_error() { str_.prefer_own_conversion_error(); }
+
+private:
+    friend bool convert_argument(std::string_view parameter, PyObject* value,
+                                 StreamedFaresArgument& fares);
+
+    FareListArgument str_;
+    Py_buffer buffer_{};
+    std::optional<InPlaceJsonText> bytes_;
+};
+
+// The binary writable of a streamed feed: its `write` method.
+class WritableArgument {
+public:
+    PyObject* write() const noexcept { return write_.get(); }
+
+private:
+    friend bool convert_argument(std::string_view parameter, PyObject* value,
+                                 WritableArgument& out);
+    OwnedRef write_;
+};
+
+// An optional callable: null for None.
+class CallableArgument {
+public:
+    PyObject* callable() const noexcept { return callable_; }
+
+private:
+    friend bool convert_argument(std::string_view parameter, PyObject* value,
+                                 CallableArgument& progress);
+    PyObject* callable_ = nullptr;
 };
 
 // A str (or subclass).
@@ -82,6 +138,18 @@ private:
 // A str (or subclass) holding the JSON text of a fare list.
 [[nodiscard]] bool convert_argument(std::string_view parameter, PyObject* value,
                                     FareListArgument& fares);
+
+// A str (or subclass), or an object with the buffer protocol, holding the JSON text of a fare list.
+[[nodiscard]] bool convert_argument(std::string_view parameter, PyObject* value,
+                                    StreamedFaresArgument& fares);
+
+// Anything with a callable `write` attribute.
+[[nodiscard]] bool convert_argument(std::string_view parameter, PyObject* value,
+                                    WritableArgument& out);
+
+// None or a callable.
+[[nodiscard]] bool convert_argument(std::string_view parameter, PyObject* value,
+                                    CallableArgument& callable);
 
 // A dict (or subclass) of str to str, copied pair by pair in iteration order; a later key with
 // the same text replaces an earlier one. Copied because Python code that runs during the call

@@ -2,15 +2,22 @@
 // against, and what the text signatures shown by `inspect` are made of.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
 namespace vesk::python {
 
 struct Signature {
-    std::string_view owner;  // the class, e.g. "Converter"
-    std::string_view name;   // the method, e.g. "fare_to_facebook"; "__new__" for the constructor
-    std::span<const std::string_view> parameters;  // all required, by position or by keyword
+    std::string_view owner;  // the class, e.g. "Converter"; empty for a function of the module
+    std::string_view name;   // e.g. "fare_to_facebook"; "__new__" for the constructor
+    // By position or by keyword; all required but the last `optional` ones, which default to None.
+    std::span<const std::string_view> parameters;
+    std::size_t optional = 0;
+    // The docstring after the text signature; none for the Converter's members.
+    std::string_view doc = {};
+
+    constexpr std::size_t required() const { return parameters.size() - optional; }
 };
 
 }  // namespace vesk::python

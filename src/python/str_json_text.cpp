@@ -117,6 +117,14 @@ models::json_reader::TextPosition StrJsonText::position_of(std::size_t offset) c
     return position;
 }
 
+std::size_t StrJsonText::utf8_size() const {
+    return with_characters(kind_, characters_, [&](const auto* characters) {
+        std::size_t size = 0;
+        for (std::size_t i = 0; i < length_; ++i) size += utf8_length(characters[i]);
+        return size;
+    });
+}
+
 std::string StrJsonText::whole_text() const {
     std::string text;
     with_characters(kind_, characters_, [&](const auto* characters) {

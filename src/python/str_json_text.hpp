@@ -10,6 +10,7 @@
 #include <string>
 
 #include "models/json_text.hpp"
+#include "python/progress_report.hpp"
 
 namespace vesk::python {
 
@@ -23,12 +24,17 @@ public:
     [[nodiscard]] bool start();
 
     bool slide(std::size_t offset) override;
+    bool passed(std::size_t offset) override {
+        return progress_ == nullptr || progress_->reached(bytes_before_window_ + offset);
+    }
     bool rest_is_convertible() override;
     models::json_reader::TextPosition position_of(std::size_t offset) const override;
     std::string whole_text() const override;
 
-    // The UTF-8 bytes of the text before the window.
-    std::size_t bytes_before_window() const noexcept { return bytes_before_window_; }
+    // The UTF-8 bytes of the whole text, counted (read only for progress reports).
+    std::size_t utf8_size() const;
+
+    void report_progress_to(ProgressReport* progress) { progress_ = progress; }
 
 private:
     // Converts characters after the window's end until the buffer is full or the text ends.
@@ -44,6 +50,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
     std::size_t filled_ = 0;
+    ProgressReport* progress_ = nullptr;
 };
 
 }  // namespace vesk::python

@@ -1,6 +1,8 @@
-// Doc texts that carry only a text signature: "name($self, a, b)\n--\n\n" for a method and
-// "Owner(a, b)\n--\n\n" for a class. CPython shows them through `inspect.signature` and
-// `__text_signature__`, and reports no docstring (`__doc__` is None) for what follows the marker.
+// Doc texts that begin with a text signature: "name($self, a, b)\n--\n\n" for a method,
+// "Owner(a, b)\n--\n\n" for a class and "name(a, b, c=None)\n--\n\n" for a function of the
+// module, followed by the signature's docstring, if any. CPython shows the signature through
+// `inspect.signature` and `__text_signature__`, and what follows the marker as `__doc__` (None
+// when nothing follows).
 //
 // The texts are built at compile time from the Signature, so names are written only once.
 #pragma once
@@ -15,18 +17,20 @@ namespace vesk::python {
 
 namespace text_signature_detail {
 
-enum class Form { Method, Class };
+enum class Form { Method, Class, Function };
 
 template <class Put>
 constexpr void write(const Signature& signature, Form form, Put put) {
-    put(form == Form::Method ? signature.name : signature.owner);
+    put(form == Form::Class ? signature.owner : signature.name);
     put("(");
     if (form == Form::Method) put("$self");
     for (std::size_t i = 0; i < signature.parameters.size(); ++i) {
         if (i > 0 || form == Form::Method) put(", ");
         put(signature.parameters[i]);
+        if (i >= signature.required()) put("=None");
     }
     put(")\n--\n\n");
+    put(signature.doc);
 }
 
 constexpr std::size_t length(const Signature& signature, Form form) {
@@ -58,6 +62,11 @@ constexpr const char* method_doc() {
 template <const Signature& S>
 constexpr const char* class_doc() {
     return text_signature_detail::storage<S, text_signature_detail::Form::Class>.data();
+}
+
+template <const Signature& S>
+constexpr const char* function_doc() {
+    return text_signature_detail::storage<S, text_signature_detail::Form::Function>.data();
 }
 
 }  // namespace vesk::python

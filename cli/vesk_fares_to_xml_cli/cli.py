@@ -1,0 +1,279 @@
+"""vesk-fares-to-xml: one feed from a file of fares, streamed to a file or to standard output.
+
+Exit status: 0 when the feed was written; 1 when it failed (a reading error, fares without city
+names, a failed write), with the message on standard error; 2 for a usage error; 130 when
+interrupted. A failed or interrupted run leaves an output file's target as it was.
+"""
+
+import argparse
+import json
+import logging
+import mmap
+import os
+import signal
+import stat
+import sys
+import time
+
+import vesk_fares_to_xml
+
+from .output import DEFAULT_COMPRESS_LEVEL, AtomicFile, CountingWriter, chosen_gzip_backend
+from .progress import ProgressBar
+
+PROGRAM = "vesk-fares-to-xml"
+
+FLIGHT_FEEDS = {
+    "facebook": vesk_fares_to_xml.write_fares_to_facebook,
+    "google": vesk_fares_to_xml.write_fares_to_google_xml,
+    "criteo": vesk_fares_to_xml.write_fares_to_criteo_xml,
+    "get-blue": vesk_fares_to_xml.write_fares_to_get_blue_xml,
+}
+PACKAGE_FEEDS = {"vp-facebook": vesk_fares_to_xml.write_fares_to_vp_facebook_xml}
+
+EXIT_FAILED = 1
+EXIT_USAGE = 2
+EXIT_INTERRUPTED = 130
+
+# Log messages are cut to this many characters: the record of a reading error carries the whole
+# fare list.
+LOG_MESSAGE_LIMIT = 2000
+
+
+class UsageError(Exception):
+    """Arguments that cannot be used, with what to fix."""
+
+
+class _ShortMessages(logging.Formatter):
+    def format(self, record):
+        text = super().format(record)
+        if len(text) <= LOG_MESSAGE_LIMIT:
+            return text
+        return f"{text[:LOG_MESSAGE_LIMIT]}... ({len(text):,} characters in all)"
+
+
+def argument_parser():
+    parser = argparse.ArgumentParser(
+        prog=PROGRAM,
+        usage=f"{PROGRAM} FEED INPUT [-o OUTPUT] --title TEXT --domain URL [--images FILE]\n"
+        f"{' ' * (len(PROGRAM) + 8)}[--default-image URL] [--landing-page TEMPLATE] "
+        "[--compress-level N] [-q | -v]",
+        description="Writes one product feed made from a JSON list of fares. An OUTPUT path "
+        "ending in .gz is written gzip-compressed; a path is replaced only once the whole feed "
+        "is written.",
+    )
+    parser.add_argument(
+        "feed",
+        metavar="FEED",
+        choices=[*FLIGHT_FEEDS, *PACKAGE_FEEDS],
+        help="the feed: facebook, google, criteo, get-blue (flight fares) or vp-facebook "
+        "(vacation packages)",
+    )
+    parser.add_argument(
+        "input",
+        metavar="INPUT",
+        help="a file holding a JSON list of fares, or - for standard input",
+    )
+    parser.add_argument(
+        "-o", "--output", default="-", help="the feed file, or - (the default) for standard output"
+    )
+    parser.add_argument("--title", required=True, metavar="TEXT", help="the feed's title")
+    parser.add_argument("--domain", required=True, metavar="URL", help="the feed's self link")
+    parser.add_argument(
+        "--images",
+        metavar="FILE",
+        help="flight feeds: a JSON file of one object, airport code to image link (default: none)",
+    )
+    parser.add_argument(
+        "--default-image", metavar="URL", help="flight feeds: the image of codes without one"
+    )
+    parser.add_argument(
+        "--landing-page",
+        metavar="TEMPLATE",
+        help="flight feeds: the link template, with {{market_code}}, {{origin_iata}}, "
+        "{{destination_iata}} and {{template_content_value}}",
+    )
+    parser.add_argument(
+        "--compress-level",
+        type=int,
+        choices=range(10),
+        metavar="N",
+        help=f".gz outputs: 0 (fastest) to 9 (smallest), default {DEFAULT_COMPRESS_LEVEL}",
+    )
+    verbosity = parser.add_mutually_exclusive_group()
+    verbosity.add_argument("-q", "--quiet", action="store_true", help="log errors only")
+    verbosity.add_argument("-v", "--verbose", action="store_true", help="log everything")
+    return parser
+
+
+def image_mapping(path):
+    """The image map of the file at `path`: one JSON object of strings."""
+    if path is None:
+        return {}
+    try:
+        with open(path, encoding="utf-8") as source:
+            mapping = json.load(source)
+    except (OSError, ValueError) as error:
+        raise UsageError(f"cannot read the image map {path!r}: {error}") from error
+    if not isinstance(mapping, dict) or not all(
+        isinstance(value, str) for value in mapping.values()
+    ):
+        raise UsageError(
+            f"the image map {path!r} must hold one JSON object of airport codes to image links "
+            '(strings), such as {"JFK": "https://images.example/new-york.jpg"}'
+        )
+    return mapping
+
+
+def feed_arguments(options):
+    """The feed's function and the arguments that follow the fares."""
+    if options.feed in PACKAGE_FEEDS:
+        given = [
+            flag
+            for flag, value in (
+                ("--images", options.images),
+                ("--default-image", options.default_image),
+                ("--landing-page", options.landing_page),
+            )
+            if value is not None
+        ]
+        if given:
+            verb = "does" if len(given) == 1 else "do"
+            raise UsageError(f"{', '.join(given)} {verb} not apply to the {options.feed} feed")
+        return PACKAGE_FEEDS[options.feed], (options.title, options.domain)
+    missing = [
+        flag
+        for flag, value in (
+            ("--default-image", options.default_image),
+            ("--landing-page", options.landing_page),
+        )
+        if value is None
+    ]
+    if missing:
+        raise UsageError(f"the {options.feed} feed needs {' and '.join(missing)}")
+    return FLIGHT_FEEDS[options.feed], (
+        options.title,
+        options.domain,
+        image_mapping(options.images),
+        options.default_image,
+        options.landing_page,
+    )
+
+
+class Fares:
+    """The fares of INPUT: a file mapped into memory (never read into a copy), or standard input.
+    Closes the mapping when done."""
+
+    def __init__(self, path):
+        self._mapping = None
+        if path == "-":
+            self.data = self._standard_input()
+            return
+        try:
+            with open(path, "rb") as source:
+                self.data = self._mapped(source.fileno())
+        except OSError as error:
+            raise UsageError(f"cannot read the input {path!r}: {error.strerror}") from error
+
+    def _mapped(self, descriptor):
+        if os.fstat(descriptor).st_size == 0:
+            return b""  # an empty file cannot be mapped
+        self._mapping = mmap.mmap(descriptor, 0, access=mmap.ACCESS_READ)
+        if hasattr(self._mapping, "madvise"):
+            self._mapping.madvise(mmap.MADV_SEQUENTIAL)
+        return self._mapping
+
+    def _standard_input(self):
+        descriptor = sys.stdin.fileno()
+        if stat.S_ISREG(os.fstat(descriptor).st_mode):
+            return self._mapped(descriptor)
+        return sys.stdin.buffer.read()
+
+    def close(self):
+        if self._mapping is not None:
+            self._mapping.close()
+
+
+def write_feed(options, function, arguments, fares, progress):
+    """Writes the feed; (items, bytes of the feed, bytes of the file when compressed)."""
+    if options.output == "-":
+        out = CountingWriter(sys.stdout.buffer)
+        items = function(fares, *arguments, out, progress)
+        sys.stdout.buffer.flush()
+        return items, out.count, None
+    try:
+        target = AtomicFile(options.output)
+    except OSError as error:
+        raise UsageError(f"cannot write the output {options.output!r}: {error.strerror}") from error
+    with target:
+        if not options.output.endswith(".gz"):
+            out = CountingWriter(target.file)
+            items = function(fares, *arguments, out, progress)
+            target.commit()
+            return items, out.count, None
+        try:
+            _, open_gzip = chosen_gzip_backend()
+        except LookupError as error:
+            raise UsageError(str(error)) from error
+        level = DEFAULT_COMPRESS_LEVEL if options.compress_level is None else options.compress_level
+        name = os.path.basename(options.output)[: -len(".gz")]
+        compressed = open_gzip(target.file, name, level)
+        out = CountingWriter(compressed)
+        items = function(fares, *arguments, out, progress)
+        compressed.close()
+        size = target.file.tell()
+        target.commit()
+        return items, out.count, size
+
+
+def _terminate(signal_number, frame):
+    # Raised rather than dying at once, so that a path output is left as it was.
+    raise SystemExit(128 + signal_number)
+
+
+def main(argv=None):
+    parser = argument_parser()
+    options = parser.parse_args(argv)
+    if options.compress_level is not None and not options.output.endswith(".gz"):
+        parser.error("--compress-level applies to outputs whose name ends in .gz")
+    try:
+        function, arguments = feed_arguments(options)
+        fares = Fares(options.input)
+    except UsageError as error:
+        parser.error(str(error))
+
+    handler = logging.StreamHandler(sys.stderr)
+    handler.setFormatter(_ShortMessages("%(levelname)s %(name)s: %(message)s"))
+    logger = logging.getLogger("vesk_fares_to_xml")
+    logger.addHandler(handler)
+    logger.setLevel(
+        logging.ERROR if options.quiet else logging.DEBUG if options.verbose else logging.INFO
+    )
+    logger.propagate = False
+    signal.signal(signal.SIGTERM, _terminate)
+
+    progress = ProgressBar() if sys.stderr.isatty() and not options.quiet else None
+    start = time.perf_counter()
+    try:
+        items, document_bytes, file_bytes = write_feed(
+            options, function, arguments, fares.data, progress
+        )
+    except UsageError as error:
+        parser.error(str(error))
+    except KeyboardInterrupt:
+        print(f"{PROGRAM}: interrupted", file=sys.stderr)
+        return EXIT_INTERRUPTED
+    except OSError as error:
+        print(f"{PROGRAM}: error: {error}", file=sys.stderr)
+        return EXIT_FAILED
+    finally:
+        if progress is not None:
+            progress.close()
+        fares.close()
+    if not options.quiet:
+        compressed = "" if file_bytes is None else f" ({file_bytes:,} gzip-compressed)"
+        seconds = time.perf_counter() - start
+        print(
+            f"{PROGRAM}: {items:,} items, {document_bytes:,} bytes{compressed} in {seconds:.2f} s",
+            file=sys.stderr,
+        )
+    return 0

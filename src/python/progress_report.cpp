@@ -1,0 +1,16 @@
+#include "python/progress_report.hpp"
+
+#include "python/owned_ref.hpp"
+
+namespace vesk::python {
+
+bool ProgressReport::report(std::size_t read) {
+    const OwnedRef read_number = OwnedRef::steal(PyLong_FromSize_t(read));
+    const OwnedRef total_number = OwnedRef::steal(PyLong_FromSize_t(total_));
+    if (!read_number || !total_number) return false;
+    return OwnedRef::steal(PyObject_CallFunctionObjArgs(callable_, read_number.get(),
+                                                        total_number.get(), nullptr))
+               .get() != nullptr;
+}
+
+}  // namespace vesk::python

@@ -1,0 +1,65 @@
+// The body of the module's streaming functions: bind and convert like the batch methods, write the
+// document to a binary writable in chunks as the batch produces it, and return the number of
+// items written.
+#pragma once
+
+#include <Python.h>
+
+#include <array>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include "document.hpp"
+#include "feed_result.hpp"
+#include "python/argument_binding.hpp"
+#include "python/argument_conversion.hpp"
+#include "python/cpp_exception_boundary.hpp"
+#include "python/feed_method.hpp"
+#include "python/progress_report.hpp"
+#include "python/signature.hpp"
+#include "python/writable_document.hpp"
+
+namespace vesk::python {
+
+// A METH_FASTCALL | METH_KEYWORDS function that streams the batch `Operation` under signature
+// `S`: the operation's parameters, then `out` and the optional `progress`.
+template <const Signature& S, auto Operation>
+PyObject* stream_function(PyObject* /*module*/, PyObject* const* args, Py_ssize_t nargs,
+                          PyObject* kwnames) noexcept {
+    using Traits = feed_method_detail::OperationTraits<decltype(Operation)>;
+    static_assert(Traits::arity + 2 == S.parameters.size() && S.optional == 1,
+                  "the signature must name the operation's parameters, out and progress");
+    return translate_cpp_exceptions([&]() -> PyObject* {
+        std::array<PyObject*, Traits::arity + 2> bound{};
+        if (!bind_vectorcall(S, args, nargs, kwnames, bound)) return nullptr;
+        StreamedFaresArgument fares;
+        if (!convert_argument(S.parameters[0], bound[0], fares)) return nullptr;
+        typename Traits::Arguments settings;
+        WritableArgument out;
+        CallableArgument progress;
+        constexpr std::size_t out_index = Traits::arity;
+        if (!feed_method_detail::convert_all<1>(S, bound, settings,
+                                                std::make_index_sequence<Traits::arity - 1>{}) ||
+            !convert_argument(S.parameters[out_index], bound[out_index], out) ||
+            !convert_argument(S.parameters[out_index + 1], bound[out_index + 1], progress)) {
+            fares.prefer_own_conversion_error();
+            return nullptr;
+        }
+        std::optional<ProgressReport> report;
+        if (progress.callable() != nullptr) {
+            report.emplace(progress.callable(), fares.utf8_size());
+            fares.report_progress_to(&*report);
+        }
+        WritableDocument writable(out.write());
+        Document document(&writable);
+        const BatchResult written = std::apply(
+            [&](auto&... setting) { return Operation(fares.text(), setting..., document); },
+            settings);
+        if (!written) return raise_feed_error(written.error());
+        if (report && !report->finished()) return nullptr;
+        return PyLong_FromLongLong(*written);
+    });
+}
+
+}  // namespace vesk::python

@@ -1,0 +1,33 @@
+#include "python/writable_document.hpp"
+
+#include "python/owned_ref.hpp"
+
+namespace vesk::python {
+
+bool WritableDocument::take(std::string_view piece) {
+    while (!piece.empty()) {
+        const OwnedRef bytes = OwnedRef::steal(
+            PyBytes_FromStringAndSize(piece.data(), static_cast<Py_ssize_t>(piece.size())));
+        if (!bytes) return false;
+        const OwnedRef written = OwnedRef::steal(PyObject_CallOneArg(write_, bytes.get()));
+        if (!written) return false;
+        std::size_t count = piece.size();
+        // A raw writable may take fewer bytes than it was given and says how many; None and any
+        // other answer mean all of them.
+        if (PyLong_Check(written.get())) {
+            const Py_ssize_t taken = PyLong_AsSsize_t(written.get());
+            if (taken == -1 && PyErr_Occurred()) return false;
+            if (taken == 0) {
+                PyErr_SetString(PyExc_OSError, "the writable took none of the bytes it was given");
+                return false;
+            }
+            if (taken > 0 && static_cast<std::size_t>(taken) < count) {
+                count = static_cast<std::size_t>(taken);
+            }
+        }
+        piece.remove_prefix(count);
+    }
+    return PyErr_CheckSignals() == 0;
+}
+
+}  // namespace vesk::python

@@ -1,0 +1,339 @@
+"""The vesk-fares-to-xml command, end to end in a process of its own: standard input and output,
+files, gzip, usage errors, failures and interruptions that leave the target as it was."""
+
+import fcntl
+import gzip
+import json
+import os
+import pty
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import termios
+import time
+
+import pytest
+
+from vesk_fares_to_xml_cli import output
+
+from fares import fares_text, flight_fare, package_fare
+
+TITLE = "Offers"
+DOMAIN = "https://feeds.example/offers.xml"
+DEFAULT_IMAGE = "https://img.example/default.jpg"
+LANDING_PAGE = "https://travel.example/{{market_code}}/{{origin_iata}}-{{destination_iata}}"
+IMAGES = {"CDG": "https://img.example/paris.jpg"}
+FLIGHT_OPTIONS = [
+    "--title",
+    TITLE,
+    "--domain",
+    DOMAIN,
+    "--default-image",
+    DEFAULT_IMAGE,
+    "--landing-page",
+    LANDING_PAGE,
+]
+
+
+def flights(count=300, city="Köln"):
+    return fares_text(*(flight_fare(tessaro_id=f"F{i}", origin=city) for i in range(count)))
+
+
+def run_tool(*arguments, stdin=None, cwd=None, env=None):
+    return subprocess.run(
+        [sys.executable, "-m", "vesk_fares_to_xml_cli", *map(str, arguments)],
+        input=stdin,
+        capture_output=True,
+        cwd=cwd,
+        env=env,
+        timeout=300,
+        check=False,
+    )
+
+
+@pytest.fixture
+def fares_file(tmp_path):
+    path = tmp_path / "fares.json"
+    path.write_text(flights(), encoding="utf-8")
+    return path
+
+
+@pytest.fixture
+def images_file(tmp_path):
+    path = tmp_path / "images.json"
+    path.write_text(json.dumps(IMAGES), encoding="utf-8")
+    return path
+
+
+def google_document(converter, text, images=None):
+    return converter.fares_to_google_xml(
+        text, TITLE, DOMAIN, images or {}, DEFAULT_IMAGE, LANDING_PAGE
+    ).encode()
+
+
+def leftovers(folder, keep):
+    return sorted(name for name in os.listdir(folder) if name not in keep)
+
+
+def test_the_console_script_is_installed():
+    script = shutil.which("vesk-fares-to-xml", path=os.path.dirname(sys.executable))
+    assert script is not None
+    run = subprocess.run([script, "--help"], capture_output=True, text=True, check=False)
+    assert run.returncode == 0
+    assert "FEED INPUT" in run.stdout
+
+
+def test_standard_input_to_standard_output(converter):
+    text = flights()
+    run = run_tool("google", "-", *FLIGHT_OPTIONS, stdin=text.encode())
+    assert run.returncode == 0, run.stderr
+    assert run.stdout == google_document(converter, text)
+    assert b"INFO vesk_fares_to_xml.converter_google: Parsed 300 fare objects" in run.stderr
+    assert f"vesk-fares-to-xml: 300 items, {len(run.stdout):,} bytes in ".encode() in run.stderr
+
+
+def test_path_to_path_replaces_the_target_with_new_file_permissions(
+    converter, tmp_path, fares_file, images_file
+):
+    target = tmp_path / "feed.xml"
+    target.write_bytes(b"the old feed")
+    target.chmod(0o600)
+    run = run_tool("google", fares_file, "-o", target, "--images", images_file, *FLIGHT_OPTIONS)
+    assert run.returncode == 0, run.stderr
+    assert target.read_bytes() == google_document(converter, fares_file.read_text(), IMAGES)
+    assert target.stat().st_mode & 0o777 == output.new_file_mode()
+    assert leftovers(tmp_path, {"fares.json", "images.json", "feed.xml"}) == []
+
+
+@pytest.mark.parametrize("backend", [name for name, _ in output.gzip_backends()])
+def test_gz_output_with_each_backend(converter, tmp_path, fares_file, backend):
+    target = tmp_path / "feed.xml.gz"
+    env = {**os.environ, output.BACKEND_VARIABLE: backend}
+    run = run_tool(
+        "google", fares_file, "-o", target, "--compress-level", 1, *FLIGHT_OPTIONS, env=env
+    )
+    assert run.returncode == 0, run.stderr
+    assert gzip.decompress(target.read_bytes()) == google_document(
+        converter, fares_file.read_text()
+    )
+    with gzip.open(target) as compressed:
+        assert compressed.read(5) == b"<?xml"
+
+
+def test_every_gzip_backend_writes_what_gzip_reads(tmp_path):
+    document = flights(2000).encode()
+    for name, open_gzip in output.gzip_backends():
+        for level in (0, 6, 9):
+            path = tmp_path / f"{name}-{level}.gz"
+            with open(path, "wb") as file:
+                writer = open_gzip(file, "feed.xml", level)
+                writer.write(document)
+                writer.close()
+            assert gzip.decompress(path.read_bytes()) == document, (name, level)
+
+
+def test_package_feed(converter, tmp_path):
+    text = fares_text(package_fare(), package_fare(tessaro_id="P2"))
+    run = run_tool("vp-facebook", "-", "--title", TITLE, "--domain", DOMAIN, stdin=text.encode())
+    assert run.returncode == 0, run.stderr
+    assert run.stdout == converter.fares_to_vp_facebook_xml(text, TITLE, DOMAIN).encode()
+
+
+def test_quiet_logs_nothing_but_errors(fares_file):
+    run = run_tool("google", fares_file, "-q", *FLIGHT_OPTIONS)
+    assert run.returncode == 0
+    assert run.stderr == b""
+
+
+@pytest.mark.parametrize(
+    "arguments, message",
+    [
+        (["twitter", "{fares}", *FLIGHT_OPTIONS], "argument FEED: invalid choice: 'twitter'"),
+        (
+            ["google", "{fares}", "--title", TITLE, "--domain", DOMAIN],
+            "the google feed needs --default-image and --landing-page",
+        ),
+        (
+            [
+                "google",
+                "{fares}",
+                "--domain",
+                DOMAIN,
+                "--default-image",
+                DEFAULT_IMAGE,
+                "--landing-page",
+                LANDING_PAGE,
+            ],
+            "the following arguments are required: --title",
+        ),
+        (
+            ["vp-facebook", "{fares}", *FLIGHT_OPTIONS],
+            "--default-image, --landing-page do not apply to the vp-facebook feed",
+        ),
+        (
+            ["google", "{folder}/missing.json", *FLIGHT_OPTIONS],
+            "cannot read the input '{folder}/missing.json': No such file or directory",
+        ),
+        (
+            ["google", "{fares}", "--images", "{folder}/missing.json", *FLIGHT_OPTIONS],
+            "cannot read the image map '{folder}/missing.json'",
+        ),
+        (
+            ["google", "{fares}", "--images", "{not_json}", *FLIGHT_OPTIONS],
+            "cannot read the image map '{not_json}'",
+        ),
+        (
+            ["google", "{fares}", "--images", "{a_list}", *FLIGHT_OPTIONS],
+            "the image map '{a_list}' must hold one JSON object",
+        ),
+        (
+            ["google", "{fares}", "--images", "{a_number}", *FLIGHT_OPTIONS],
+            "the image map '{a_number}' must hold one JSON object",
+        ),
+        (
+            ["google", "{fares}", "--compress-level", "3", *FLIGHT_OPTIONS],
+            "--compress-level applies to outputs whose name ends in .gz",
+        ),
+        (
+            ["google", "{fares}", "--compress-level", "12", "-o", "{folder}/f.gz", *FLIGHT_OPTIONS],
+            "argument --compress-level: invalid choice: 12",
+        ),
+        (
+            ["google", "{fares}", "-o", "{folder}/missing/feed.xml", *FLIGHT_OPTIONS],
+            "cannot write the output '{folder}/missing/feed.xml': No such file or directory",
+        ),
+    ],
+    ids=[
+        "unknown feed",
+        "flight feed without its options",
+        "missing title",
+        "package feed with flight options",
+        "unreadable input",
+        "unreadable image map",
+        "image map not JSON",
+        "image map a list",
+        "image map of a number value",
+        "compress level without gz",
+        "compress level out of range",
+        "output folder missing",
+    ],
+)
+def test_usage_errors_exit_2_with_what_to_fix(tmp_path, fares_file, arguments, message):
+    names = {
+        "folder": tmp_path,
+        "fares": fares_file,
+        "not_json": tmp_path / "not.json",
+        "a_list": tmp_path / "list.json",
+        "a_number": tmp_path / "number.json",
+    }
+    (tmp_path / "not.json").write_text("{JFK: 1}")
+    (tmp_path / "list.json").write_text('["JFK"]')
+    (tmp_path / "number.json").write_text('{"JFK": 1}')
+    run = run_tool(*(argument.format(**names) for argument in arguments))
+    assert run.returncode == 2
+    assert f"vesk-fares-to-xml: error: {message.format(**names)}" in run.stderr.decode()
+    assert run.stdout == b""
+
+
+@pytest.mark.parametrize(
+    "feed, text, message",
+    [
+        ("google", flights()[:-40], "EOF while parsing"),
+        ("facebook", fares_text(flight_fare(destination=None)), "No translations available for"),
+    ],
+    ids=["reading error", "fares without city names"],
+)
+def test_a_failing_feed_exits_1_and_leaves_the_target(tmp_path, feed, text, message):
+    source = tmp_path / "fares.json"
+    source.write_text(text, encoding="utf-8")
+    target = tmp_path / "feed.xml"
+    target.write_bytes(b"the old feed")
+    run = run_tool(feed, source, "-o", target, *FLIGHT_OPTIONS)
+    assert run.returncode == 1
+    assert f"vesk-fares-to-xml: error: {message}" in run.stderr.decode()
+    assert target.read_bytes() == b"the old feed"
+    assert leftovers(tmp_path, {"fares.json", "feed.xml"}) == []
+
+
+@pytest.mark.parametrize(
+    "sent, status",
+    [(signal.SIGINT, 130), (signal.SIGTERM, 128 + signal.SIGTERM)],
+    ids=["Ctrl-C", "termination"],
+)
+def test_an_interrupted_run_leaves_the_target_and_no_temporary_file(tmp_path, sent, status):
+    source = tmp_path / "fares.json"
+    # Large enough, with the slowest compression, to be interrupted while it writes.
+    fare = json.dumps(flight_fare(origin="Αθήνα"), ensure_ascii=False)
+    source.write_text("[" + ",".join([fare] * 200_000) + "]", encoding="utf-8")
+    target = tmp_path / "feed.xml.gz"
+    target.write_bytes(b"the old feed")
+    env = {**os.environ, output.BACKEND_VARIABLE: "gzip"}
+    tool = subprocess.Popen(
+        [
+            sys.executable,
+            "-m",
+            "vesk_fares_to_xml_cli",
+            "google",
+            str(source),
+            "-o",
+            str(target),
+            "--compress-level",
+            "9",
+            *FLIGHT_OPTIONS,
+        ],
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        env=env,
+    )
+    deadline = time.monotonic() + 60
+    while not any(name.endswith(".partial") for name in os.listdir(tmp_path)):
+        assert tool.poll() is None and time.monotonic() < deadline, tool.stderr.read()
+        time.sleep(0.005)
+    time.sleep(0.05)
+    tool.send_signal(sent)
+    _, stderr = tool.communicate(timeout=120)
+    assert tool.returncode == status, stderr
+    assert target.read_bytes() == b"the old feed"
+    assert leftovers(tmp_path, {"fares.json", "feed.xml.gz"}) == []
+
+
+def test_progress_bar_only_on_a_terminal(fares_file):
+    controller, terminal = pty.openpty()
+    # A terminal of 100 columns: a progress bar fits its width.
+    fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 100, 0, 0))
+    try:
+        run = subprocess.run(
+            [
+                sys.executable,
+                "-m",
+                "vesk_fares_to_xml_cli",
+                "google",
+                str(fares_file),
+                *FLIGHT_OPTIONS,
+            ],
+            stdout=subprocess.PIPE,
+            stderr=terminal,
+            timeout=300,
+            check=False,
+        )
+        os.close(terminal)
+        terminal = None
+        shown = b""
+        while True:
+            try:
+                piece = os.read(controller, 65536)
+            except OSError:
+                break
+            if not piece:
+                break
+            shown += piece
+    finally:
+        if terminal is not None:
+            os.close(terminal)
+        os.close(controller)
+    assert run.returncode == 0
+    assert b"reading fares" in shown
+    piped = run_tool("google", fares_file, *FLIGHT_OPTIONS)
+    assert b"reading fares" not in piped.stderr
