@@ -48,6 +48,7 @@ def seeds_by_target(inputs):
         "package_fares_read": [],
         "batch_feeds": [],
         "windowed_read": [],
+        "checked_read": [],
     }
     for read, text in inputs:
         data = text.encode("utf-8", "surrogatepass")
@@ -62,9 +63,11 @@ def seeds_by_target(inputs):
         if read == "flight_list":
             seeds["batch_feeds"].extend(bytes([feed]) + data for feed in FLIGHT_FEED_BYTES)
             seeds["windowed_read"].extend(bytes([window, 0]) + data for window in WINDOW_BYTES)
+            seeds["checked_read"].append(bytes([0]) + data)
         elif read == "package_list":
             seeds["batch_feeds"].append(bytes([PACKAGE_FEED_BYTE]) + data)
             seeds["windowed_read"].extend(bytes([window, 1]) + data for window in WINDOW_BYTES)
+            seeds["checked_read"].append(bytes([1]) + data)
     return seeds
 
 
