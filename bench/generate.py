@@ -218,6 +218,19 @@ def package_fares(count, seed=DEFAULT_SEED):
     return [package_fare(rng, index) for index in range(count)]
 
 
+def write_flight_fares(path, count, seed=DEFAULT_SEED):
+    """Writes to_json(flight_fares(count, seed)) to `path` as UTF-8, a fare at a time, so that
+    catalogues of millions of fares are written without holding them."""
+    rng = random.Random(seed)
+    with open(path, "w", encoding="utf-8") as target:
+        target.write("[")
+        for index in range(count):
+            if index:
+                target.write(", ")
+            target.write(json.dumps(flight_fare(rng, index), ensure_ascii=False))
+        target.write("]")
+
+
 def to_json(records):
     """JSON text as an exporter writes it: UTF-8 characters unescaped."""
     return json.dumps(records, ensure_ascii=False)

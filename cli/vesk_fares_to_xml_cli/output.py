@@ -119,7 +119,7 @@ class AtomicFile:
     def commit(self):
         """Flushes the file to disk and puts it in the target's place."""
         self.file.flush()
-        os.fsync(self.file.fileno())
+        os.fdatasync(self.file.fileno())
         self.file.close()
         os.replace(self.temporary_path, self.path)
         self._done = True
