@@ -8,10 +8,10 @@ bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) 
 
 }  // namespace
 
-bool Document::hand_on() {
+bool Document::hand_on(bool everything) {
     if (sink_ == nullptr) return true;
     std::string_view rest = text_;
-    while (!rest.empty()) {
+    while (rest.size() >= chunk_size || (everything && !rest.empty())) {
         std::size_t size = rest.size();
         if (size > chunk_size) {
             // Back to the start of the character that the chunk's end would cut.
@@ -22,7 +22,8 @@ bool Document::hand_on() {
         if (!sink_->take(rest.substr(0, size))) return false;
         rest.remove_prefix(size);
     }
-    text_.clear();
+    // What is left, less than a chunk, opens the next one.
+    text_.erase(0, text_.size() - rest.size());
     return true;
 }
 

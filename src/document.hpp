@@ -18,12 +18,15 @@ public:
 };
 
 // Writers append to text(). At the boundaries between items the batch calls at_boundary(), which
-// hands what has gathered to the sink once it holds a chunk, so that a document of any size
-// passes through a buffer of about one chunk; an item is never split between two hand-overs
-// unless it is larger than a chunk itself. Without a sink, the whole document stays in text().
+// hands the sink whole chunks once the buffer holds one, so that a document of any size passes
+// through a buffer of about one chunk and the sink gets full chunks (the last aside), cut wherever
+// a chunk ends, but never inside a character. Hand-overs happen only between items, so an item
+// rolled back is never in the sink's hands. Without a sink, the whole document stays in text().
 class Document {
 public:
-    static constexpr std::size_t chunk_size = 64 * 1024;
+    // Large enough that the Python call each chunk costs (a writable's write, a thread taking the
+    // chunk on) is small beside making it; small enough to stay in the processor's cache.
+    static constexpr std::size_t chunk_size = 1024 * 1024;
 
     explicit Document(DocumentSink* sink) : sink_(sink) {
         if (sink_ != nullptr) text_.reserve(2 * chunk_size);
@@ -32,18 +35,20 @@ public:
     std::string& text() noexcept { return text_; }
 
     // Between two items, or after the envelope's head. False when the sink stopped the batch.
-    [[nodiscard]] bool at_boundary() { return text_.size() < chunk_size || hand_on(); }
+    [[nodiscard]] bool at_boundary() {
+        return text_.size() < chunk_size || hand_on(/*everything=*/false);
+    }
 
     // After the last piece of the document. False when the sink stopped the batch.
-    [[nodiscard]] bool finish() { return hand_on(); }
+    [[nodiscard]] bool finish() { return hand_on(/*everything=*/true); }
 
     // The whole document, for a document without a sink.
     std::string take_text() && { return std::move(text_); }
 
 private:
-    // Passes the gathered text to the sink in pieces of at most a chunk, cut between characters,
-    // and empties the buffer.
-    bool hand_on();
+    // Passes the gathered text to the sink in whole chunks cut between characters, keeping what
+    // is left for the next one; with `everything`, the rest too, emptying the buffer.
+    bool hand_on(bool everything);
 
     DocumentSink* sink_;
     std::string text_;

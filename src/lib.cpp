@@ -79,13 +79,14 @@ constexpr std::array<std::string_view, 5> package_stream_parameters{
     "fare_objects_list is the JSON text of the fares: a str, or a bytes-like object (bytes,\n"   \
     "bytearray, memoryview, mmap.mmap) holding UTF-8, read in place. out is a binary writable\n" \
     "(a file opened \"wb\", gzip.GzipFile, io.BytesIO, sys.stdout.buffer): out.write() is\n"     \
-    "called with bytes of at most 64 KiB, whose concatenation is exactly the UTF-8 of the\n"     \
+    "called with bytes of at most 1 MiB, whose concatenation is exactly the UTF-8 of the\n"      \
     "method's document; the method's log records are emitted as it emits them. progress, when\n" \
     "given, is called with (input bytes read, input bytes in total) about once per MiB of\n"     \
     "input and once at the end.\n\n"                                                             \
     "Raises what the method raises. A failure found after some chunks were written (" FAILURES   \
     ") raises the method's OSError: what was written must then be discarded. An exception\n"     \
-    "raised by out.write() or progress stops the call and propagates."
+    "raised by out.write() or progress stops the call and propagates. Other threads run while\n" \
+    "the document is made, unless fare_objects_list is a writable buffer (a bytearray, say)."
 
 constexpr Signature write_fares_to_facebook{
     {},

@@ -7,6 +7,8 @@ its document, and the same records are logged in the same order.
 
 import io
 import mmap
+import sys
+import threading
 
 import pytest
 
@@ -15,7 +17,7 @@ import vesk_fares_to_xml
 from fares import fares_text, flight_fare, package_fare
 from signatures import FLIGHT_BATCH, METHODS, PACKAGE, PACKAGE_BATCH, STREAM_FUNCTIONS
 
-CHUNK_LIMIT = 64 * 1024
+CHUNK_LIMIT = 1024 * 1024
 FLIGHT_SETTINGS = [
     "Offers",
     "https://feeds.example/offers.xml",
@@ -33,8 +35,12 @@ def settings_of(method):
     return PACKAGE_SETTINGS if METHODS[method].fare == PACKAGE else FLIGHT_SETTINGS
 
 
-def many_fares(method, city, count=2000):
-    """Enough fares for a document of many chunks, every item holding `city`."""
+# Enough fares for a document of several chunks (of at most CHUNK_LIMIT bytes).
+MANY = 8000
+
+
+def many_fares(method, city, count=MANY):
+    """Enough fares for a document of several chunks, every item holding `city`."""
     if METHODS[method].fare == PACKAGE:
         fares = [
             package_fare(tessaro_id=f"P{index}", destination=(city, "Land"))
@@ -94,8 +100,8 @@ def test_chunks_make_the_batch_document(converter, feed_log, function, width, ki
 
     assert out.document == expected.encode("utf-8")
     assert feed_log.seen == expected_records
-    assert items == 2000
-    assert len(out.chunks) > 1
+    assert items == MANY
+    assert len(out.chunks) > 2
     assert all(0 < len(chunk) <= CHUNK_LIMIT for chunk in out.chunks)
     # Chunks are cut inside items and their markup, but never inside a character.
     assert any(not chunk.endswith((b">", b"\n")) for chunk in out.chunks[:-1])
@@ -104,7 +110,7 @@ def test_chunks_make_the_batch_document(converter, feed_log, function, width, ki
 
 
 def test_a_character_too_long_for_a_chunk_still_comes_whole(converter):
-    city = "😀" * 70_000  # one item of 280 KB: cut into chunks that end between characters
+    city = "😀" * 300_000  # one item of 1.2 MB: cut into chunks that end between characters
     text = fares_text(flight_fare(origin=city))
     out = Chunks()
     vesk_fares_to_xml.write_fares_to_criteo_xml(text, *FLIGHT_SETTINGS, out)
@@ -258,7 +264,7 @@ def test_an_exception_of_progress_stops_the_call_and_propagates():
         raise Failing("progress")
 
     out = Chunks()
-    text = many_fares("fares_to_google_xml", "Oslo", count=6000)
+    text = many_fares("fares_to_google_xml", "Oslo")
     with pytest.raises(Failing, match="progress"):
         vesk_fares_to_xml.write_fares_to_google_xml(text, *FLIGHT_SETTINGS, out, progress)
 
@@ -397,6 +403,70 @@ def test_into_a_gzip_file_and_a_real_file(converter, tmp_path):
         vesk_fares_to_xml.write_fares_to_get_blue_xml(text.encode(), *FLIGHT_SETTINGS, plain)
     assert gzip.decompress((tmp_path / "feed.xml.gz").read_bytes()) == expected
     assert (tmp_path / "feed.xml").read_bytes() == expected
+
+
+@pytest.fixture
+def no_forced_switches():
+    """Another thread gets the GIL only when the running one lets it go of its own accord."""
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1000)
+    yield
+    sys.setswitchinterval(interval)
+
+
+class ThreadWatch(Chunks):
+    """A writable that, at its first chunk, lets a waiting thread go, and notes at each later
+    chunk whether that thread has run yet."""
+
+    def __init__(self):
+        super().__init__()
+        self.go = threading.Event()
+        self.ran = threading.Event()
+        self.ran_before_chunk = []
+        self.thread = threading.Thread(target=lambda: (self.go.wait(), self.ran.set()))
+        self.thread.start()
+
+    def write(self, data):
+        self.go.set()
+        self.ran_before_chunk.append(self.ran.is_set())
+        return super().write(data)
+
+
+@pytest.mark.parametrize(
+    "kind, released",
+    [("str", True), ("bytes", True), ("memoryview", True), ("bytearray", False)],
+)
+def test_other_threads_run_while_the_document_is_made_unless_the_input_can_change(
+    converter, no_forced_switches, kind, released
+):
+    text = many_fares("fares_to_google_xml", "Αθήνα")
+    out = ThreadWatch()
+    vesk_fares_to_xml.write_fares_to_google_xml(as_kind(text, kind), *FLIGHT_SETTINGS, out)
+    out.thread.join()
+    assert len(out.chunks) > 2
+    # Released: the thread ran while the second chunk was made. Held (another thread could
+    # change a bytearray under the reader): it never ran during the call.
+    assert out.ran_before_chunk[1:] == [released] * (len(out.chunks) - 1)
+    assert out.document == converter.fares_to_google_xml(text, *FLIGHT_SETTINGS).encode()
+
+
+def test_a_feed_streamed_from_inside_a_writable_leaves_the_outer_one_whole(converter, feed_log):
+    inner_text = many_fares("fares_to_criteo_xml", "Köln", count=10)
+    inner_outs = []
+
+    class Nesting(Chunks):
+        def write(self, data):
+            inner = Chunks()
+            vesk_fares_to_xml.write_fares_to_criteo_xml(inner_text, *FLIGHT_SETTINGS, inner)
+            inner_outs.append(inner.document)
+            return super().write(data)
+
+    text = many_fares("fares_to_google_xml", "Αθήνα")
+    out = Nesting()
+    assert vesk_fares_to_xml.write_fares_to_google_xml(text, *FLIGHT_SETTINGS, out) == MANY
+    assert out.document == converter.fares_to_google_xml(text, *FLIGHT_SETTINGS).encode()
+    inner_expected = converter.fares_to_criteo_xml(inner_text, *FLIGHT_SETTINGS).encode()
+    assert inner_outs == [inner_expected] * len(out.chunks)
 
 
 def test_a_lone_surrogate_in_a_str_fails_its_conversion():

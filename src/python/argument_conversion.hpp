@@ -97,6 +97,9 @@ public:
         return bytes_ ? static_cast<models::json_reader::JsonText&>(*bytes_) : str_.text();
     }
     std::size_t utf8_size() const { return bytes_ ? buffer_.len : str_.utf8_size(); }
+    // A str, or a read-only buffer (bytes, a memoryview of them, an mmap opened for reading):
+    // no Python code can change it while it is read.
+    bool is_immutable() const noexcept { return !bytes_ || buffer_.readonly != 0; }
     void report_progress_to(ProgressReport* progress);
     void prefer_own_conversion_error() { str_.prefer_own_conversion_error(); }
 

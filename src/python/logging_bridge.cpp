@@ -13,6 +13,7 @@
 #include "log.hpp"
 #include "python/owned_ref.hpp"
 #include "python/raised_exception.hpp"
+#include "python/released_gil.hpp"
 #include "text_map.hpp"
 
 namespace vesk::python {
@@ -73,6 +74,7 @@ public:
 
     bool enabled(std::string_view target, log::Level level) override {
         if (level == log::Level::Trace) return false;
+        const HeldGil held;
         const std::optional<TargetLogger> logger = logger_for(target);
         if (!logger) return false;
         const int wanted = python_level(level);
@@ -83,6 +85,7 @@ public:
 
     void write(std::string_view target, log::Level level, std::string_view message,
                const std::source_location& location) override {
+        const HeldGil held;
         const std::optional<TargetLogger> logger = logger_for(target);
         if (!logger) return;
         const OwnedRef python_message = OwnedRef::steal(PyUnicode_DecodeUTF8(

@@ -1,10 +1,12 @@
 #include "python/progress_report.hpp"
 
 #include "python/owned_ref.hpp"
+#include "python/released_gil.hpp"
 
 namespace vesk::python {
 
 bool ProgressReport::report(std::size_t read) {
+    const HeldGil held;
     const OwnedRef read_number = OwnedRef::steal(PyLong_FromSize_t(read));
     const OwnedRef total_number = OwnedRef::steal(PyLong_FromSize_t(total_));
     if (!read_number || !total_number) return false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "python/released_gil.hpp"
 #include "python/transcode.hpp"
 
 namespace vesk::python {
@@ -90,6 +91,7 @@ bool StrJsonText::rest_is_convertible() {
 }
 
 bool StrJsonText::raise_encode_error() const {
+    const HeldGil held;
     // Python's own encoder raises the error callers expect for a lone surrogate.
     PyObject* encoded = PyUnicode_AsUTF8String(str_);
     if (encoded == nullptr) return false;

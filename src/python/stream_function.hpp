@@ -17,6 +17,7 @@
 #include "python/cpp_exception_boundary.hpp"
 #include "python/feed_method.hpp"
 #include "python/progress_report.hpp"
+#include "python/released_gil.hpp"
 #include "python/signature.hpp"
 #include "python/writable_document.hpp"
 
@@ -53,9 +54,14 @@ PyObject* stream_function(PyObject* /*module*/, PyObject* const* args, Py_ssize_
         }
         WritableDocument writable(out.write());
         Document document(&writable);
-        const BatchResult written = std::apply(
-            [&](auto&... setting) { return Operation(fares.text(), setting..., document); },
-            settings);
+        const BatchResult written = [&] {
+            // Another thread could change a writable buffer under the reader, so that one is read
+            // with the GIL held.
+            const ReleasedGil released(fares.is_immutable());
+            return std::apply(
+                [&](auto&... setting) { return Operation(fares.text(), setting..., document); },
+                settings);
+        }();
         if (!written) return raise_feed_error(written.error());
         if (report && !report->finished()) return nullptr;
         return PyLong_FromLongLong(*written);

@@ -1,10 +1,12 @@
 #include "python/writable_document.hpp"
 
 #include "python/owned_ref.hpp"
+#include "python/released_gil.hpp"
 
 namespace vesk::python {
 
 bool WritableDocument::take(std::string_view piece) {
+    const HeldGil held;
     while (!piece.empty()) {
         const OwnedRef bytes = OwnedRef::steal(
             PyBytes_FromStringAndSize(piece.data(), static_cast<Py_ssize_t>(piece.size())));
