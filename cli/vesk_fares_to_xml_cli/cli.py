@@ -17,6 +17,7 @@ import time
 
 import vesk_fares_to_xml
 
+from .background_writer import BackgroundWriter
 from .output import DEFAULT_COMPRESS_LEVEL, AtomicFile, CountingWriter, chosen_gzip_backend
 from .progress import ProgressBar
 
@@ -196,8 +197,9 @@ class Fares:
 def write_feed(options, function, arguments, fares, progress):
     """Writes the feed; (items, bytes of the feed, bytes of the file when compressed)."""
     if options.output == "-":
-        out = CountingWriter(sys.stdout.buffer)
-        items = function(fares, *arguments, out, progress)
+        with BackgroundWriter(sys.stdout.buffer) as background:
+            out = CountingWriter(background)
+            items = function(fares, *arguments, out, progress)
         sys.stdout.buffer.flush()
         return items, out.count, None
     try:
@@ -206,8 +208,9 @@ def write_feed(options, function, arguments, fares, progress):
         raise UsageError(f"cannot write the output {options.output!r}: {error.strerror}") from error
     with target:
         if not options.output.endswith(".gz"):
-            out = CountingWriter(target.file)
-            items = function(fares, *arguments, out, progress)
+            with target.background_writer(target.file) as background:
+                out = CountingWriter(background)
+                items = function(fares, *arguments, out, progress)
             target.commit()
             return items, out.count, None
         try:
@@ -217,8 +220,10 @@ def write_feed(options, function, arguments, fares, progress):
         level = DEFAULT_COMPRESS_LEVEL if options.compress_level is None else options.compress_level
         name = os.path.basename(options.output)[: -len(".gz")]
         compressed = open_gzip(target.file, name, level)
-        out = CountingWriter(compressed)
-        items = function(fares, *arguments, out, progress)
+        # Compressed on the writer thread, beside the making of the feed.
+        with target.background_writer(compressed) as background:
+            out = CountingWriter(background)
+            items = function(fares, *arguments, out, progress)
         compressed.close()
         size = target.file.tell()
         target.commit()

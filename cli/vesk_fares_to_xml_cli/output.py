@@ -11,8 +11,14 @@ import gzip
 import os
 import tempfile
 
+from .background_writer import BackgroundWriter
+
 # Names a backend to use instead of the fastest installed one: isal, zlib-ng or gzip.
 BACKEND_VARIABLE = "VESK_FARES_TO_XML_GZIP"
+
+# A file is flushed to disk after each this many bytes handed to it while the feed is made, so
+# that little is left to flush once it is complete.
+SYNC_EVERY = 32 * 1024 * 1024
 
 # Compression levels on zlib's scale, 0 to 9.
 DEFAULT_COMPRESS_LEVEL = 6
@@ -115,6 +121,13 @@ class AtomicFile:
             os.unlink(self.temporary_path)
             raise
         self._done = False
+
+    def background_writer(self, writable):
+        """A BackgroundWriter passing bytes to `writable` (this file, or a compressor writing into
+        it) that flushes this file to disk as it goes."""
+        return BackgroundWriter(
+            writable, sync=lambda: os.fdatasync(self.file.fileno()), sync_every=SYNC_EVERY
+        )
 
     def commit(self):
         """Flushes the file to disk and puts it in the target's place."""
