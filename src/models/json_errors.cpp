@@ -87,9 +87,11 @@ bool Reader::missing_field(std::string_view key) {
     return data_error("missing field `" + std::string(key) + "`");
 }
 
-bool Reader::invalid_length(std::size_t elements, std::string_view length_text) {
+bool Reader::invalid_length(std::size_t elements, std::string_view record,
+                            std::size_t record_elements) {
     return data_error("invalid length " + std::to_string(elements) + ", expected " +
-                      std::string(length_text));
+                      std::string(record) + " with " + std::to_string(record_elements) +
+                      (record_elements == 1 ? " element" : " elements"));
 }
 
 void Reader::fix_position() {

@@ -65,21 +65,18 @@ namespace vesk::models::json_reader {
 template <>
 struct RecordDescription<json_model::City> {
     static constexpr std::string_view expecting = "struct City";
-    static constexpr std::string_view length_text = "struct City with 1 element";
     static constexpr auto fields = std::tuple{field("name", &json_model::City::name)};
 };
 
 template <>
 struct RecordDescription<json_model::Place> {
     static constexpr std::string_view expecting = "struct Place";
-    static constexpr std::string_view length_text = "struct Place with 1 element";
     static constexpr auto fields = std::tuple{field("city", &json_model::Place::city)};
 };
 
 template <>
 struct RecordDescription<json_model::OutBoundFlight> {
     static constexpr std::string_view expecting = "struct OutBoundFlight";
-    static constexpr std::string_view length_text = "struct OutBoundFlight with 4 elements";
     static constexpr auto fields = std::tuple{
         field("departureAirportIataCode", &json_model::OutBoundFlight::departure_airport_iata_code),
         field("arrivalAirportIataCode", &json_model::OutBoundFlight::arrival_airport_iata_code),
@@ -91,7 +88,6 @@ struct RecordDescription<json_model::OutBoundFlight> {
 template <>
 struct RecordDescription<json_model::PriceSpecification> {
     static constexpr std::string_view expecting = "struct PriceSpecification";
-    static constexpr std::string_view length_text = "struct PriceSpecification with 2 elements";
     static constexpr auto fields = std::tuple{
         field("currencyCode", &json_model::PriceSpecification::currency_code),
         field("formatedTotalPrice", &json_model::PriceSpecification::formated_total_price),
@@ -101,7 +97,6 @@ struct RecordDescription<json_model::PriceSpecification> {
 template <>
 struct RecordDescription<json_model::FareObject> {
     static constexpr std::string_view expecting = "struct FareObject";
-    static constexpr std::string_view length_text = "struct FareObject with 7 elements";
     static constexpr auto fields = std::tuple{
         field("tessaroId", &json_model::FareObject::tessaro_id),
         field("journeyType", &json_model::FareObject::journey_type),

@@ -116,7 +116,9 @@ private:
     bool data_error(std::string reason);
     [[gnu::cold]] bool duplicate_field(std::string_view key);
     [[gnu::cold]] bool missing_field(std::string_view key);
-    [[gnu::cold]] bool invalid_length(std::size_t elements, std::string_view length_text);
+    // "invalid length 2, expected struct City with 3 elements"
+    [[gnu::cold]] bool invalid_length(std::size_t elements, std::string_view record,
+                                      std::size_t record_elements);
     void fix_position();
     bool error_has_position() const { return error_.positioned; }
 
@@ -479,7 +481,9 @@ bool Reader::read_record_seq(T& out) {
         return ([&] {
             bool has_element = false;
             if (!next_element(first, has_element)) return false;
-            if (!has_element) return invalid_length(I, RecordDescription<T>::length_text);
+            if (!has_element) {
+                return invalid_length(I, RecordDescription<T>::expecting, Table::size);
+            }
             return read_value(Table::template member<I>(out));
         }() && ...);
     }(std::make_index_sequence<Table::size>{});

@@ -35,8 +35,7 @@ constexpr Field<Record, Member> field(std::string_view key, Member Record::* mem
 }
 
 // Specialised by every record type with:
-//   static constexpr std::string_view expecting;    // "struct City"
-//   static constexpr std::string_view length_text;  // "struct City with 1 element"
+//   static constexpr std::string_view expecting;  // "struct City"
 //   static constexpr auto fields = std::tuple{field("name", &City::name), ...};
 template <class T>
 struct RecordDescription;

@@ -86,7 +86,6 @@ namespace vesk::models::json_reader {
 template <>
 struct RecordDescription<package_json_model::PriceSpecification> {
     static constexpr std::string_view expecting = "struct PriceSpecification";
-    static constexpr std::string_view length_text = "struct PriceSpecification with 2 elements";
     static constexpr auto fields = std::tuple{
         field("currencyCode", &package_json_model::PriceSpecification::currency_code),
         field("formattedTotalPrice",
@@ -97,7 +96,6 @@ struct RecordDescription<package_json_model::PriceSpecification> {
 template <>
 struct RecordDescription<package_json_model::Place> {
     static constexpr std::string_view expecting = "struct Place";
-    static constexpr std::string_view length_text = "struct Place with 2 elements";
     static constexpr auto fields = std::tuple{
         field("name", &package_json_model::Place::name),
         field("image", &package_json_model::Place::image),
@@ -107,7 +105,6 @@ struct RecordDescription<package_json_model::Place> {
 template <>
 struct RecordDescription<package_json_model::Location> {
     static constexpr std::string_view expecting = "struct Location";
-    static constexpr std::string_view length_text = "struct Location with 2 elements";
     static constexpr auto fields = std::tuple{
         field("country", &package_json_model::Location::country),
         field("city", &package_json_model::Location::city),
@@ -117,7 +114,6 @@ struct RecordDescription<package_json_model::Location> {
 template <>
 struct RecordDescription<package_json_model::OutBoundFlight> {
     static constexpr std::string_view expecting = "struct OutBoundFlight";
-    static constexpr std::string_view length_text = "struct OutBoundFlight with 6 elements";
     static constexpr auto fields = std::tuple{
         field("departureAirportIataCode",
               &package_json_model::OutBoundFlight::departure_airport_iata_code),
@@ -133,21 +129,18 @@ struct RecordDescription<package_json_model::OutBoundFlight> {
 template <>
 struct RecordDescription<package_json_model::Guest> {
     static constexpr std::string_view expecting = "struct Guest";
-    static constexpr std::string_view length_text = "struct Guest with 1 element";
     static constexpr auto fields = std::tuple{field("count", &package_json_model::Guest::count)};
 };
 
 template <>
 struct RecordDescription<package_json_model::Rating> {
     static constexpr std::string_view expecting = "struct Rating";
-    static constexpr std::string_view length_text = "struct Rating with 1 element";
     static constexpr auto fields = std::tuple{field("value", &package_json_model::Rating::value)};
 };
 
 template <>
 struct RecordDescription<package_json_model::Hotel> {
     static constexpr std::string_view expecting = "struct Hotel";
-    static constexpr std::string_view length_text = "struct Hotel with 6 elements";
     static constexpr auto fields = std::tuple{
         field("id", &package_json_model::Hotel::id),
         field("name", &package_json_model::Hotel::name),
@@ -161,7 +154,6 @@ struct RecordDescription<package_json_model::Hotel> {
 template <>
 struct RecordDescription<package_json_model::PackageFareObject> {
     static constexpr std::string_view expecting = "struct PackageFareObject";
-    static constexpr std::string_view length_text = "struct PackageFareObject with 6 elements";
     static constexpr auto fields = std::tuple{
         field("tessaroId", &package_json_model::PackageFareObject::tessaro_id),
         field("priceSpecification", &package_json_model::PackageFareObject::price_specification),
