@@ -17,7 +17,7 @@
 #include "converter_get_blue.hpp"
 #include "converter_google.hpp"
 #include "converter_vp_facebook.hpp"
-#include "text_map.hpp"
+#include "base/text_map.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <source_location>
 #include <string_view>
 
-#include "log.hpp"
+#include "base/log.hpp"
 #include "require.hpp"
 
 namespace vesk::fuzz {

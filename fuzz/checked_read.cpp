@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "models/json_model.hpp"
-#include "models/json_reader.hpp"
-#include "models/json_text.hpp"
+#include "json/json_reader.hpp"
+#include "json/json_text.hpp"
 #include "models/package_json_model.hpp"
 #include "plain_text.hpp"
 #include "position_suffix.hpp"

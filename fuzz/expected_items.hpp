@@ -10,7 +10,7 @@
 
 #include "models/json_model.hpp"
 #include "models/package_json_model.hpp"
-#include "text_map.hpp"
+#include "base/text_map.hpp"
 #include "xml_tree.hpp"
 
 namespace vesk::fuzz {

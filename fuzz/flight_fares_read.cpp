@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "expected_items.hpp"
-#include "models/item_writer.hpp"
+#include "xml/item_writer.hpp"
 #include "models/json_model.hpp"
 #include "models/xml_criteo_model.hpp"
 #include "models/xml_get_blue_model.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "expected_items.hpp"
-#include "models/item_writer.hpp"
+#include "xml/item_writer.hpp"
 #include "models/package_json_model.hpp"
 #include "models/xml_vp_facebook_model.hpp"
 #include "plain_text.hpp"

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "feed_result.hpp"
-#include "models/json_reader.hpp"
+#include "feed/feed_result.hpp"
+#include "json/json_reader.hpp"
 #include "position_suffix.hpp"
 #include "require.hpp"
 

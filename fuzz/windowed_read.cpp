@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "models/json_model.hpp"
-#include "models/json_reader.hpp"
-#include "models/json_text.hpp"
+#include "json/json_reader.hpp"
+#include "json/json_text.hpp"
 #include "models/package_json_model.hpp"
 #include "require.hpp"
 

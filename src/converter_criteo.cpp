@@ -1,7 +1,7 @@
 #include "converter_criteo.hpp"
 
-#include "envelope.hpp"
-#include "flight_feed.hpp"
+#include "feed/envelope.hpp"
+#include "feed/flight_feed.hpp"
 #include "models/xml_criteo_model.hpp"
 
 namespace vesk::converter_criteo {

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "document.hpp"
-#include "feed_result.hpp"
-#include "models/json_text.hpp"
-#include "text_map.hpp"
+#include "feed/document.hpp"
+#include "feed/feed_result.hpp"
+#include "json/json_text.hpp"
+#include "base/text_map.hpp"
 
 namespace vesk::converter_get_blue {
 

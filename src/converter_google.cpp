@@ -1,7 +1,7 @@
 #include "converter_google.hpp"
 
-#include "envelope.hpp"
-#include "flight_feed.hpp"
+#include "feed/envelope.hpp"
+#include "feed/flight_feed.hpp"
 #include "models/xml_google_model.hpp"
 
 namespace vesk::converter_google {

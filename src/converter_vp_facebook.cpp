@@ -2,13 +2,13 @@
 
 #include <source_location>
 
-#include "batch_items.hpp"
-#include "envelope.hpp"
-#include "log.hpp"
-#include "models/item_writer.hpp"
+#include "feed/batch_items.hpp"
+#include "feed/envelope.hpp"
+#include "base/log.hpp"
+#include "xml/item_writer.hpp"
 #include "models/package_json_model.hpp"
 #include "models/xml_vp_facebook_model.hpp"
-#include "read_failure.hpp"
+#include "feed/read_failure.hpp"
 
 namespace vesk::converter_vp_facebook {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "document.hpp"
-#include "feed_result.hpp"
-#include "models/json_text.hpp"
+#include "feed/document.hpp"
+#include "feed/feed_result.hpp"
+#include "json/json_text.hpp"
 
 namespace vesk::converter_vp_facebook {
 

@@ -17,7 +17,7 @@ import pytest
 import cpp_tree
 
 ROOT = Path(__file__).resolve().parent.parent
-TABLES = ROOT / "src" / "text_case_tables.hpp"
+TABLES = ROOT / "src" / "text" / "text_case_tables.hpp"
 
 
 def version_tuple(version):

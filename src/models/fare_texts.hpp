@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "json_model.hpp"
-#include "text_join.hpp"
+#include "models/json_model.hpp"
+#include "text/text_join.hpp"
 
 namespace vesk::models::fare_texts {
 

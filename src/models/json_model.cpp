@@ -1,4 +1,4 @@
-#include "json_model.hpp"
+#include "models/json_model.hpp"
 
 namespace vesk::models::json_model {
 

@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "json_reader.hpp"
-#include "json_record.hpp"
+#include "json/json_reader.hpp"
+#include "json/json_record.hpp"
 
 namespace vesk::models::json_model {
 

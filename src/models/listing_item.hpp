@@ -8,10 +8,10 @@
 #include <string_view>
 #include <tuple>
 
-#include "fare_texts.hpp"
-#include "item_writer.hpp"
-#include "json_model.hpp"
-#include "text_copy.hpp"
+#include "models/fare_texts.hpp"
+#include "xml/item_writer.hpp"
+#include "models/json_model.hpp"
+#include "text/text_copy.hpp"
 
 namespace vesk::models {
 

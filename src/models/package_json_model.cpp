@@ -1,4 +1,4 @@
-#include "package_json_model.hpp"
+#include "models/package_json_model.hpp"
 
 namespace vesk::models::package_json_model {
 

@@ -13,8 +13,8 @@
 #include <tuple>
 #include <vector>
 
-#include "json_reader.hpp"
-#include "json_record.hpp"
+#include "json/json_reader.hpp"
+#include "json/json_record.hpp"
 
 namespace vesk::models::package_json_model {
 

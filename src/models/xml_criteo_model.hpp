@@ -5,8 +5,8 @@
 #include <string_view>
 #include <tuple>
 
-#include "item_writer.hpp"
-#include "json_model.hpp"
+#include "xml/item_writer.hpp"
+#include "models/json_model.hpp"
 
 namespace vesk::models::xml_criteo_model {
 

@@ -1,8 +1,8 @@
-#include "xml_get_blue_model.hpp"
+#include "models/xml_get_blue_model.hpp"
 
-#include "fare_texts.hpp"
-#include "text_copy.hpp"
-#include "text_join.hpp"
+#include "models/fare_texts.hpp"
+#include "text/text_copy.hpp"
+#include "text/text_join.hpp"
 
 namespace vesk::models::xml_get_blue_model {
 

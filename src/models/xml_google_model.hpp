@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "listing_item.hpp"
-#include "text_copy.hpp"
+#include "models/listing_item.hpp"
+#include "text/text_copy.hpp"
 
 namespace vesk::models::xml_google_model {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "listing_item.hpp"
-#include "text_join.hpp"
+#include "models/listing_item.hpp"
+#include "text/text_join.hpp"
 
 namespace vesk::models::xml_model {
 

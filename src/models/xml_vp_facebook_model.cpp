@@ -1,6 +1,6 @@
-#include "xml_vp_facebook_model.hpp"
+#include "models/xml_vp_facebook_model.hpp"
 
-#include "text_copy.hpp"
+#include "text/text_copy.hpp"
 
 namespace vesk::models::xml_vp_facebook_model {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <tuple>
 
-#include "item_writer.hpp"
-#include "package_json_model.hpp"
+#include "xml/item_writer.hpp"
+#include "models/package_json_model.hpp"
 
 namespace vesk::models::xml_vp_facebook_model {
 

@@ -4,7 +4,7 @@
 
 #include "python/owned_ref.hpp"
 #include "python/raised_exception.hpp"
-#include "python/str_utf8.hpp"
+#include "python/str/str_utf8.hpp"
 
 namespace vesk::python {
 

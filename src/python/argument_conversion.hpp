@@ -15,12 +15,12 @@
 #include <string>
 #include <string_view>
 
-#include "models/json_text.hpp"
+#include "json/json_text.hpp"
 #include "python/in_place_json_text.hpp"
 #include "python/owned_ref.hpp"
 #include "python/progress_report.hpp"
-#include "python/str_json_text.hpp"
-#include "text_map.hpp"
+#include "python/str/str_json_text.hpp"
+#include "base/text_map.hpp"
 
 namespace vesk::python {
 

@@ -1,7 +1,7 @@
 #include "python/feed_method.hpp"
 
 #include "python/owned_ref.hpp"
-#include "python/str_utf8.hpp"
+#include "python/str/str_utf8.hpp"
 
 namespace vesk::python {
 

@@ -14,14 +14,14 @@
 #include <type_traits>
 #include <utility>
 
-#include "document.hpp"
-#include "feed_result.hpp"
-#include "models/json_text.hpp"
+#include "feed/document.hpp"
+#include "feed/feed_result.hpp"
+#include "json/json_text.hpp"
 #include "python/argument_binding.hpp"
 #include "python/argument_conversion.hpp"
 #include "python/cpp_exception_boundary.hpp"
 #include "python/signature.hpp"
-#include "python/str_document.hpp"
+#include "python/str/str_document.hpp"
 
 namespace vesk::python {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "models/json_text.hpp"
+#include "json/json_text.hpp"
 #include "python/progress_report.hpp"
 
 namespace vesk::python {

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "log.hpp"
+#include "base/log.hpp"
 #include "python/owned_ref.hpp"
 #include "python/raised_exception.hpp"
 #include "python/released_gil.hpp"
-#include "text_map.hpp"
+#include "base/text_map.hpp"
 
 namespace vesk::python {
 

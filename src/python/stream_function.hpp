@@ -10,8 +10,8 @@
 #include <tuple>
 #include <utility>
 
-#include "document.hpp"
-#include "feed_result.hpp"
+#include "feed/document.hpp"
+#include "feed/feed_result.hpp"
 #include "python/argument_binding.hpp"
 #include "python/argument_conversion.hpp"
 #include "python/cpp_exception_boundary.hpp"

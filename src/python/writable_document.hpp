@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "document.hpp"
+#include "feed/document.hpp"
 
 namespace vesk::python {
 

@@ -1,13 +1,13 @@
 // Quoted diagnostic texts: escapes, printable and non-printable characters, invalid bytes, and
 // the shape of the generated table of non-printable code points.
-#include "models/debug_text.hpp"
+#include "text/debug_text.hpp"
 
 #include <iterator>
 #include <string>
 #include <string_view>
 
 #include "check.hpp"
-#include "models/unicode_tables.hpp"
+#include "text/unicode_tables.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The generic item writer on a record of its own: element text of the three value types, no
 // escaping, appending into a shared buffer, the UTF-8 check with its rollback, and the
 // diagnostic form.
-#include "models/item_writer.hpp"
+#include "xml/item_writer.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // Number texts: u8 and integer digits, the item and diagnostic forms of 32-bit floats, and the
 // positional double form of reading errors; floats checked by table and by round trip.
-#include "models/number_text.hpp"
+#include "text/number_text.hpp"
 
 #include <bit>
 #include <charconv>

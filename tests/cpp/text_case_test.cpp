@@ -1,7 +1,7 @@
 // Unicode lower-casing: a table of cases (ASCII, full mappings, the final-sigma rule, bytes that
 // are not UTF-8). With --lowercase-lines it instead lower-cases each line of standard input to
 // standard output, so tests/test_text_case.py can compare every code point with Python.
-#include "text_case.hpp"
+#include "text/text_case.hpp"
 
 #include <cstdio>
 #include <string>
