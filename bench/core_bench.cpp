@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_map.hpp"
 #include "converter.hpp"
 #include "converter_criteo.hpp"
 #include "converter_get_blue.hpp"
 #include "converter_google.hpp"
 #include "converter_vp_facebook.hpp"
-#include "base/text_map.hpp"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct FlightSettings {
     std::string domain;
     std::string default_image_url;
     std::string landing_page;
-    TextMap image_mapping;
+    vesk::base::TextMap image_mapping;
 };
 
 FlightSettings read_settings(const char* path) {
@@ -69,8 +69,9 @@ FlightSettings read_settings(const char* path) {
     return settings;
 }
 
-using FlightBatch = FeedResult (*)(std::string_view, std::string_view, std::string_view,
-                                   const TextMap&, std::string_view, std::string_view);
+using FlightBatch = vesk::feed::FeedResult (*)(std::string_view, std::string_view, std::string_view,
+                                               const vesk::base::TextMap&, std::string_view,
+                                               std::string_view);
 
 FlightBatch flight_batch(std::string_view feed) {
     if (feed == "facebook") return converter::fares_to_facebook_xml;
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     std::size_t output_size = 0;
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        const FeedResult result =
+        const vesk::feed::FeedResult result =
             packages ? converter_vp_facebook::fares_to_vp_facebook_xml(input, "T", "D")
                      : batch(input, settings.title, settings.domain, settings.image_mapping,
                              settings.default_image_url, settings.landing_page);

@@ -10,10 +10,10 @@
 
 namespace vesk::fuzz {
 
-class AcceptingLogSink final : public log::Sink {
+class AcceptingLogSink final : public vesk::base::log::Sink {
 public:
-    bool enabled(std::string_view, log::Level) override { return true; }
-    void write(std::string_view target, log::Level, std::string_view message,
+    bool enabled(std::string_view, vesk::base::log::Level) override { return true; }
+    void write(std::string_view target, vesk::base::log::Level, std::string_view message,
                const std::source_location&) override {
         require(target.starts_with("vesk_fares_to_xml::"), "log records name the module's target",
                 target);
@@ -24,7 +24,7 @@ public:
 // Installs one AcceptingLogSink for the whole fuzzing process.
 inline void install_accepting_log_sink() {
     static AcceptingLogSink sink;
-    log::set_sink(&sink);
+    vesk::base::log::set_sink(&sink);
 }
 
 }  // namespace vesk::fuzz

@@ -35,7 +35,7 @@ constexpr std::string_view landing_page =
     "https://travel.example/{{market_code}}/{{origin_iata}}-{{destination_iata}}/"
     "{{template_content_value}}/{{origin_iata}}";
 
-const TextMap image_mapping{
+const vesk::base::TextMap image_mapping{
     {"JFK", "https://img.example/new-york.jpg"},
     {"CDG", "https://img.example/paris.jpg"},
     {"BCN", "https://img.example/barcelona.jpg"},
@@ -46,8 +46,8 @@ const fuzz::BatchSettings settings{title, domain, image_mapping, default_image_u
 struct BatchFeed {
     fuzz::FlightFeed feed;
     std::string_view name;
-    FeedResult (*run)(std::string_view, std::string_view, std::string_view, const TextMap&,
-                      std::string_view, std::string_view);
+    vesk::feed::FeedResult (*run)(std::string_view, std::string_view, std::string_view,
+                                  const vesk::base::TextMap&, std::string_view, std::string_view);
     std::string_view root;  // the document's root element
     bool items_in_channel;  // items sit in a "channel" element inside the root
     bool checks_city_names;
@@ -66,17 +66,18 @@ constexpr BatchFeed flight_feeds[] = {
 
 // The items of a well-formed document, after checking its envelope: the root (and channel), then
 // the title element and the self link.
-std::vector<fuzz::xml::Element> document_items(std::string_view document,
-                                               std::string_view root_name, bool items_in_channel,
-                                               std::string_view context) {
-    auto root = fuzz::xml::parse_document(document);
+std::vector<fuzz::xml_tree::Element> document_items(std::string_view document,
+                                                    std::string_view root_name,
+                                                    bool items_in_channel,
+                                                    std::string_view context) {
+    auto root = fuzz::xml_tree::parse_document(document);
     fuzz::require(
         root.has_value(), "a document of plain texts is well-formed XML",
         std::string(context) + ": " +
             (root ? std::string()
                   : root.error().reason + " at byte " + std::to_string(root.error().offset)));
     fuzz::require(root->name == root_name, "the document has its feed's root element", context);
-    const fuzz::xml::Element* holder = &*root;
+    const fuzz::xml_tree::Element* holder = &*root;
     if (items_in_channel) {
         fuzz::require(root->children.size() == 1 && root->children[0].name == "channel",
                       "the items sit in one channel element", context);
@@ -106,10 +107,10 @@ std::set<std::string_view> codes_without_city_names(const std::vector<FareObject
 }
 
 // The failure lists every code once, joined by "," in any order.
-void require_city_name_failure(const FeedResult& result, const std::set<std::string_view>& codes,
-                               std::string_view context) {
+void require_city_name_failure(const vesk::feed::FeedResult& result,
+                               const std::set<std::string_view>& codes, std::string_view context) {
     constexpr std::string_view prefix = "No translations available for : ";
-    fuzz::require(!result && result.error().kind == FeedErrorKind::InvalidInput &&
+    fuzz::require(!result && result.error().kind == vesk::feed::FeedErrorKind::InvalidInput &&
                       result.error().message.starts_with(prefix),
                   "a batch with fares lacking city names fails and says so", context);
     std::size_t listed_length = prefix.size() + codes.size() - 1;

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "models/json_model.hpp"
 #include "json/json_reader.hpp"
 #include "json/json_text.hpp"
+#include "models/json_model.hpp"
 #include "models/package_json_model.hpp"
 #include "plain_text.hpp"
 #include "position_suffix.hpp"
@@ -27,26 +27,26 @@ bool texts_valid(const T& value) {
         return vesk::fuzz::is_valid_utf8(value);
     } else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, float>) {
         return true;
-    } else if constexpr (json_reader::is_optional<T>::value) {
+    } else if constexpr (vesk::json::is_optional<T>::value) {
         return !value || texts_valid(*value);
-    } else if constexpr (json_reader::is_vector<T>::value) {
+    } else if constexpr (vesk::json::is_vector<T>::value) {
         for (const auto& element : value) {
             if (!texts_valid(element)) return false;
         }
         return true;
     } else {
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
-            return (texts_valid(json_reader::RecordTable<T>::template member<I>(value)) && ...);
-        }(std::make_index_sequence<json_reader::RecordTable<T>::size>{});
+            return (texts_valid(vesk::json::RecordTable<T>::template member<I>(value)) && ...);
+        }(std::make_index_sequence<vesk::json::RecordTable<T>::size>{});
     }
 }
 
 template <class Fare>
 void compare_reads(std::string_view text) {
-    json_reader::WholeJsonText trusted(text, false);
-    json_reader::WholeJsonText checked(text, true);
-    const auto taken = json_reader::read_each<Fare>(trusted, [](const Fare&) { return true; });
-    const auto read = json_reader::read_each<Fare>(checked, [](const Fare& fare) {
+    vesk::json::WholeJsonText trusted(text, false);
+    vesk::json::WholeJsonText checked(text, true);
+    const auto taken = vesk::json::read_each<Fare>(trusted, [](const Fare&) { return true; });
+    const auto read = vesk::json::read_each<Fare>(checked, [](const Fare& fare) {
         require(texts_valid(fare), "a checked read hands over texts of valid UTF-8");
         return true;
     });

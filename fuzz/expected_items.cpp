@@ -191,7 +191,7 @@ ExpectedItem batch_item(FlightFeed feed, const FareObject& fare, const BatchSett
     return item;
 }
 
-void require_item(const xml::Element& item, const ExpectedItem& expected,
+void require_item(const xml_tree::Element& item, const ExpectedItem& expected,
                   std::string_view context) {
     const std::string where = std::string(context) + ": <" + std::string(item.name) + ">";
     require(item.name == expected.root, "the item has its feed's root element", where);

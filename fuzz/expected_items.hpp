@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_map.hpp"
 #include "models/json_model.hpp"
 #include "models/package_json_model.hpp"
-#include "base/text_map.hpp"
 #include "xml_tree.hpp"
 
 namespace vesk::fuzz {
@@ -32,7 +32,7 @@ struct ExpectedItem {
 struct BatchSettings {
     std::string_view title;
     std::string_view domain;
-    const TextMap& image_mapping;
+    const vesk::base::TextMap& image_mapping;
     std::string_view default_image_url;
     std::string_view landing_page;
 };
@@ -50,6 +50,7 @@ ExpectedItem batch_item(FlightFeed feed, const models::json_model::FareObject& f
 
 // Aborts unless `item` is exactly `expected`: root name, child names in order, no attribute and
 // every predicted content. `context` names the call in the report.
-void require_item(const xml::Element& item, const ExpectedItem& expected, std::string_view context);
+void require_item(const xml_tree::Element& item, const ExpectedItem& expected,
+                  std::string_view context);
 
 }  // namespace vesk::fuzz

@@ -22,7 +22,7 @@ using namespace vesk;
 struct SingleFareOperation {
     fuzz::FlightFeed feed;
     std::string_view name;
-    FeedResult (*run)(std::string_view);
+    vesk::feed::FeedResult (*run)(std::string_view);
 };
 
 constexpr SingleFareOperation operations[] = {
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool checkable = fare && fuzz::is_valid_utf8(input) && fuzz::all_texts_plain(fare->value);
 
     for (const auto& operation : operations) {
-        const FeedResult result = operation.run(input);
+        const vesk::feed::FeedResult result = operation.run(input);
         if (!fare) {
             fuzz::require_single_fare_failure(result, fare.error());
             continue;
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!fuzz::is_valid_utf8(input)) continue;  // item texts may then be refused as UTF-8
         fuzz::require(result.has_value(), "a fare that reads gives an item", operation.name);
         if (!checkable) continue;
-        const auto item = fuzz::xml::parse_document(*result);
+        const auto item = fuzz::xml_tree::parse_document(*result);
         fuzz::require(item.has_value(), "an item of plain texts is well-formed XML",
                       item ? std::string_view() : std::string_view(item.error().reason));
         fuzz::require_item(*item, fuzz::single_fare_item(operation.feed, fare->value),

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "expected_items.hpp"
-#include "xml/item_writer.hpp"
 #include "models/json_model.hpp"
 #include "models/xml_criteo_model.hpp"
 #include "models/xml_get_blue_model.hpp"
@@ -14,6 +13,7 @@
 #include "read_properties.hpp"
 #include "record_texts.hpp"
 #include "require.hpp"
+#include "xml/item_writer.hpp"
 #include "xml_tree.hpp"
 
 namespace {
@@ -22,10 +22,10 @@ using namespace vesk;
 
 template <class Item>
 void require_item_of(fuzz::FlightFeed feed, const models::json_model::FareObject& fare) {
-    const auto written = models::item_writer::item_to_xml(Item::from_fare_object(fare));
+    const auto written = vesk::xml::item_to_xml(Item::from_fare_object(fare));
     fuzz::require(written.has_value(), "an item of valid UTF-8 texts is written",
                   written ? std::string_view() : std::string_view(written.error().message));
-    const auto item = fuzz::xml::parse_document(*written);
+    const auto item = fuzz::xml_tree::parse_document(*written);
     fuzz::require(item.has_value(), "an item of plain texts is well-formed XML",
                   item ? std::string_view() : std::string_view(item.error().reason));
     fuzz::require_item(*item, fuzz::single_fare_item(feed, fare), "item of a listed fare");

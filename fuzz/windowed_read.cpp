@@ -11,20 +11,20 @@
 #include <type_traits>
 #include <vector>
 
-#include "models/json_model.hpp"
 #include "json/json_reader.hpp"
 #include "json/json_text.hpp"
+#include "models/json_model.hpp"
 #include "models/package_json_model.hpp"
 #include "require.hpp"
 
 namespace {
 
 using namespace vesk::models;
-using json_reader::RecordTable;
+using vesk::json::RecordTable;
 
 // The whole text, handed out a window at a time; windows of UTF-8 end between characters, as those
 // of a str do.
-class WindowedText final : public json_reader::JsonText {
+class WindowedText final : public vesk::json::JsonText {
 public:
     WindowedText(std::string_view whole, std::size_t window) : whole_(whole), window_size_(window) {
         show(0, window_size_);
@@ -36,8 +36,8 @@ public:
         return true;
     }
 
-    json_reader::TextPosition position_of(std::size_t offset) const override {
-        return json_reader::position_in(whole_, start_ + offset);
+    vesk::json::TextPosition position_of(std::size_t offset) const override {
+        return vesk::json::position_in(whole_, start_ + offset);
     }
 
     std::string whole_text() const override { return std::string(whole_); }
@@ -66,9 +66,9 @@ bool same(const T& a, const T& b) {
         return a == b;
     } else if constexpr (std::is_same_v<T, float>) {
         return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-    } else if constexpr (json_reader::is_optional<T>::value) {
+    } else if constexpr (vesk::json::is_optional<T>::value) {
         return a.has_value() == b.has_value() && (!a || same(*a, *b));
-    } else if constexpr (json_reader::is_vector<T>::value) {
+    } else if constexpr (vesk::json::is_vector<T>::value) {
         return std::ranges::equal(a, b, [](const auto& x, const auto& y) { return same(x, y); });
     } else {
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -81,10 +81,10 @@ bool same(const T& a, const T& b) {
 
 template <class Fare>
 void compare_reads(std::string_view text, std::size_t window) {
-    const auto whole = json_reader::read_list<Fare>(text);
+    const auto whole = vesk::json::read_list<Fare>(text);
     WindowedText windowed(text, window);
     std::size_t index = 0;
-    const auto each = json_reader::read_each<Fare>(windowed, [&](const Fare& fare) {
+    const auto each = vesk::json::read_each<Fare>(windowed, [&](const Fare& fare) {
         if (whole) {
             vesk::fuzz::require(index < whole->value.size() && same(fare, whole->value[index]),
                                 "a windowed read gives the records of the whole read");

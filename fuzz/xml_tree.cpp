@@ -1,6 +1,6 @@
 #include "xml_tree.hpp"
 
-namespace vesk::fuzz::xml {
+namespace vesk::fuzz::xml_tree {
 
 const std::string_view* Element::attribute(std::string_view wanted) const {
     for (const auto& [name, value] : attributes) {
@@ -173,4 +173,4 @@ std::expected<Element, NotWellFormed> parse_document(std::string_view document,
     return Parser(document, max_depth).document();
 }
 
-}  // namespace vesk::fuzz::xml
+}  // namespace vesk::fuzz::xml_tree

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace vesk::fuzz::xml {
+namespace vesk::fuzz::xml_tree {
 
 struct Element {
     std::string_view name;
@@ -32,4 +32,4 @@ struct NotWellFormed {
 std::expected<Element, NotWellFormed> parse_document(std::string_view document,
                                                      std::size_t max_depth = 64);
 
-}  // namespace vesk::fuzz::xml
+}  // namespace vesk::fuzz::xml_tree

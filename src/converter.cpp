@@ -33,16 +33,16 @@ struct FacebookFeed {
         escape_ampersands(item.origin_city);
         escape_ampersands(item.destination_city);
     }
-    static void check_city_names(const Item& item, OrderedTextSet& codes) {
+    static void check_city_names(const Item& item, base::OrderedTextSet& codes) {
         if (item.origin_city.empty()) codes.insert(item.origin_airport);
         if (item.destination_city.empty()) codes.insert(item.destination_airport);
     }
     static void append_envelope_head(std::string& out, std::string_view title,
                                      std::string_view domain) {
-        out.append(envelope::xml_declaration).append("\n<listings>\n");
-        envelope::append_title_element(out, title);
+        out.append(feed::envelope::xml_declaration).append("\n<listings>\n");
+        feed::envelope::append_title_element(out, title);
         out.push_back('\n');
-        envelope::append_link_element(out, domain);
+        feed::envelope::append_link_element(out, domain);
         out.push_back('\n');
     }
     static void append_envelope_tail(std::string& out) { out.append("\n</listings>"); }
@@ -50,29 +50,30 @@ struct FacebookFeed {
 
 }  // namespace
 
-FeedResult fare_to_facebook_xml(std::string_view json_input) {
-    return flight_feed::single_fare<FacebookFeed>(json_input);
+feed::FeedResult fare_to_facebook_xml(std::string_view json_input) {
+    return feed::flight_feed::single_fare<FacebookFeed>(json_input);
 }
 
-FeedResult fares_to_facebook_xml(std::string_view json_input, std::string_view title,
-                                 std::string_view domain, const TextMap& image_mapping,
-                                 std::string_view default_image_url,
-                                 std::string_view landing_page) {
-    return flight_feed::batch<FacebookFeed>(json_input, title, domain, image_mapping,
-                                            default_image_url, landing_page);
+feed::FeedResult fares_to_facebook_xml(std::string_view json_input, std::string_view title,
+                                       std::string_view domain, const base::TextMap& image_mapping,
+                                       std::string_view default_image_url,
+                                       std::string_view landing_page) {
+    return feed::flight_feed::batch<FacebookFeed>(json_input, title, domain, image_mapping,
+                                                  default_image_url, landing_page);
 }
 
-BatchResult write_fares_to_facebook_xml(models::json_reader::JsonText& json_input,
-                                        std::string_view title, std::string_view domain,
-                                        const TextMap& image_mapping,
-                                        std::string_view default_image_url,
-                                        std::string_view landing_page, Document& document) {
-    return flight_feed::write_batch<FacebookFeed>(json_input, title, domain, image_mapping,
-                                                  default_image_url, landing_page, document);
+feed::BatchResult write_fares_to_facebook_xml(json::JsonText& json_input, std::string_view title,
+                                              std::string_view domain,
+                                              const base::TextMap& image_mapping,
+                                              std::string_view default_image_url,
+                                              std::string_view landing_page,
+                                              feed::Document& document) {
+    return feed::flight_feed::write_batch<FacebookFeed>(json_input, title, domain, image_mapping,
+                                                        default_image_url, landing_page, document);
 }
 
 std::string complete_xml(std::string_view title, std::string_view domain, std::string_view items) {
-    return flight_feed::complete<FacebookFeed>(title, domain, items);
+    return feed::flight_feed::complete<FacebookFeed>(title, domain, items);
 }
 
 }  // namespace vesk::converter

@@ -21,40 +21,42 @@ struct GoogleFeed {
         return item.destination_airport;
     }
     static void after_image(Item&) {}
-    static void check_city_names(const Item&, OrderedTextSet&) {}
+    static void check_city_names(const Item&, base::OrderedTextSet&) {}
     static void append_envelope_head(std::string& out, std::string_view title,
                                      std::string_view domain) {
-        out.append(envelope::xml_declaration).append("<listings>");
-        envelope::append_title_element(out, title);
-        envelope::append_link_element(out, domain);
+        out.append(feed::envelope::xml_declaration).append("<listings>");
+        feed::envelope::append_title_element(out, title);
+        feed::envelope::append_link_element(out, domain);
     }
     static void append_envelope_tail(std::string& out) { out.append("</listings>"); }
 };
 
 }  // namespace
 
-FeedResult fare_to_google_xml(std::string_view json_input) {
-    return flight_feed::single_fare<GoogleFeed>(json_input);
+feed::FeedResult fare_to_google_xml(std::string_view json_input) {
+    return feed::flight_feed::single_fare<GoogleFeed>(json_input);
 }
 
-FeedResult fares_to_google_xml(std::string_view json_input, std::string_view title,
-                               std::string_view domain, const TextMap& image_mapping,
-                               std::string_view default_image_url, std::string_view landing_page) {
-    return flight_feed::batch<GoogleFeed>(json_input, title, domain, image_mapping,
-                                          default_image_url, landing_page);
+feed::FeedResult fares_to_google_xml(std::string_view json_input, std::string_view title,
+                                     std::string_view domain, const base::TextMap& image_mapping,
+                                     std::string_view default_image_url,
+                                     std::string_view landing_page) {
+    return feed::flight_feed::batch<GoogleFeed>(json_input, title, domain, image_mapping,
+                                                default_image_url, landing_page);
 }
 
-BatchResult write_fares_to_google_xml(models::json_reader::JsonText& json_input,
-                                      std::string_view title, std::string_view domain,
-                                      const TextMap& image_mapping,
-                                      std::string_view default_image_url,
-                                      std::string_view landing_page, Document& document) {
-    return flight_feed::write_batch<GoogleFeed>(json_input, title, domain, image_mapping,
-                                                default_image_url, landing_page, document);
+feed::BatchResult write_fares_to_google_xml(json::JsonText& json_input, std::string_view title,
+                                            std::string_view domain,
+                                            const base::TextMap& image_mapping,
+                                            std::string_view default_image_url,
+                                            std::string_view landing_page,
+                                            feed::Document& document) {
+    return feed::flight_feed::write_batch<GoogleFeed>(json_input, title, domain, image_mapping,
+                                                      default_image_url, landing_page, document);
 }
 
 std::string complete_xml(std::string_view title, std::string_view domain, std::string_view items) {
-    return flight_feed::complete<GoogleFeed>(title, domain, items);
+    return feed::flight_feed::complete<GoogleFeed>(title, domain, items);
 }
 
 }  // namespace vesk::converter_google

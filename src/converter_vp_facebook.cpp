@@ -2,13 +2,13 @@
 
 #include <source_location>
 
+#include "base/log.hpp"
 #include "feed/batch_items.hpp"
 #include "feed/envelope.hpp"
-#include "base/log.hpp"
-#include "xml/item_writer.hpp"
+#include "feed/read_failure.hpp"
 #include "models/package_json_model.hpp"
 #include "models/xml_vp_facebook_model.hpp"
-#include "feed/read_failure.hpp"
+#include "xml/item_writer.hpp"
 
 namespace vesk::converter_vp_facebook {
 
@@ -26,11 +26,11 @@ std::string no_hotel_image_message(const PackageFareObject& fare) {
 }
 
 void append_envelope_head(std::string& out, std::string_view title, std::string_view domain) {
-    envelope::append_rss_start(out);
+    feed::envelope::append_rss_start(out);
     out.append("\n    <channel>\n    ");
-    envelope::append_title_element(out, title);
+    feed::envelope::append_title_element(out, title);
     out.append("\n    ");
-    envelope::append_link_element(out, domain);
+    feed::envelope::append_link_element(out, domain);
     out.append("\n    ");
 }
 
@@ -38,34 +38,35 @@ void append_envelope_tail(std::string& out) { out.append("\n    </channel>\n    
 
 }  // namespace
 
-FeedResult fare_to_vp_facebook_xml(std::string_view json_input) {
+feed::FeedResult fare_to_vp_facebook_xml(std::string_view json_input) {
     auto fare = models::package_json_model::read_package_fare(json_input);
-    if (!fare) return std::unexpected(read_failure::single_fare_error(std::move(fare.error())));
+    if (!fare)
+        return std::unexpected(feed::read_failure::single_fare_error(std::move(fare.error())));
     const auto item = PackageFeedItem::from_package_fare_object(fare->value);
     if (!item) {
-        return std::unexpected(
-            FeedError{FeedErrorKind::InvalidInput, no_hotel_image_message(fare->value)});
+        return std::unexpected(feed::FeedError{feed::FeedErrorKind::InvalidInput,
+                                               no_hotel_image_message(fare->value)});
     }
-    auto xml = models::item_writer::item_to_xml(*item);
+    auto xml = xml::item_to_xml(*item);
     if (!xml)
         return std::unexpected(
-            FeedError{FeedErrorKind::InvalidInput, std::move(xml.error().message)});
+            feed::FeedError{feed::FeedErrorKind::InvalidInput, std::move(xml.error().message)});
     return std::move(*xml);
 }
 
-BatchResult write_fares_to_vp_facebook_xml(models::json_reader::JsonText& json_input,
-                                           std::string_view title, std::string_view domain,
-                                           Document& document) {
-    log::HeldRecords skipped;  // follow "Parsed", which can only count the fares at the end
+feed::BatchResult write_fares_to_vp_facebook_xml(json::JsonText& json_input, std::string_view title,
+                                                 std::string_view domain,
+                                                 feed::Document& document) {
+    base::log::HeldRecords skipped;  // follow "Parsed", which can only count the fares at the end
     append_envelope_head(document.text(), title, domain);
-    BatchItems items(document, "\n");
+    feed::BatchItems items(document, "\n");
 
     PackageFeedItem item;  // one item reused for every fare, so its buffers are too
     // Each fare's item is written as soon as the fare is read.
     auto fare_count = models::package_json_model::read_each_package_fare(
         json_input, [&](const PackageFareObject& fare) {
             if (!item.assign_package_fare_object(fare)) {
-                skipped.hold(log::Level::Error, std::source_location::current(),
+                skipped.hold(base::log::Level::Error, std::source_location::current(),
                              no_hotel_image_message(fare));
                 return true;
             }
@@ -74,24 +75,25 @@ BatchResult write_fares_to_vp_facebook_xml(models::json_reader::JsonText& json_i
         });
     if (!fare_count) {
         return std::unexpected(
-            read_failure::batch_error(log_target, std::move(fare_count.error()), json_input));
+            feed::read_failure::batch_error(log_target, std::move(fare_count.error()), json_input));
     }
-    log::emit(log_target, log::Level::Info, std::source_location::current(),
-              [&] { return "Parsed " + std::to_string(*fare_count) + " fare objects"; });
+    base::log::emit(log_target, base::log::Level::Info, std::source_location::current(),
+                    [&] { return "Parsed " + std::to_string(*fare_count) + " fare objects"; });
     skipped.emit_all(log_target);
 
-    log::emit(log_target, log::Level::Info, std::source_location::current(), [&] {
+    base::log::emit(log_target, base::log::Level::Info, std::source_location::current(), [&] {
         return "Processed xml vp_fb package feeds items: " + std::to_string(items.count());
     });
     append_envelope_tail(document.text());
-    if (!document.finish()) return std::unexpected(FeedError{FeedErrorKind::Stopped, {}});
+    if (!document.finish())
+        return std::unexpected(feed::FeedError{feed::FeedErrorKind::Stopped, {}});
     return items.count();
 }
 
-FeedResult fares_to_vp_facebook_xml(std::string_view json_input, std::string_view title,
-                                    std::string_view domain) {
-    models::json_reader::WholeJsonText json(json_input);
-    Document document(nullptr);
+feed::FeedResult fares_to_vp_facebook_xml(std::string_view json_input, std::string_view title,
+                                          std::string_view domain) {
+    json::WholeJsonText json(json_input);
+    feed::Document document(nullptr);
     // Items are shorter than the package fares they come from; a quarter more spares copying the
     // document as it grows for fares with few keys the item does not use.
     document.text().reserve(json_input.size() + json_input.size() / 4 + 4096);

@@ -11,17 +11,16 @@
 namespace vesk::converter_vp_facebook {
 
 // The XML text of one feed item for the JSON text of one package fare.
-FeedResult fare_to_vp_facebook_xml(std::string_view json_input);
+feed::FeedResult fare_to_vp_facebook_xml(std::string_view json_input);
 
 // The whole feed document for the JSON text of an array of package fares.
-FeedResult fares_to_vp_facebook_xml(std::string_view json_input, std::string_view title,
-                                    std::string_view domain);
+feed::FeedResult fares_to_vp_facebook_xml(std::string_view json_input, std::string_view title,
+                                          std::string_view domain);
 
 // The whole feed document for the JSON text of an array of package fares, written into `document`
 // as it is produced; the number of items written.
-BatchResult write_fares_to_vp_facebook_xml(models::json_reader::JsonText& json_input,
-                                           std::string_view title, std::string_view domain,
-                                           Document& document);
+feed::BatchResult write_fares_to_vp_facebook_xml(json::JsonText& json_input, std::string_view title,
+                                                 std::string_view domain, feed::Document& document);
 
 // Wraps joined item texts in the feed's envelope.
 std::string complete_xml(std::string_view title, std::string_view domain, std::string_view items);

@@ -205,7 +205,7 @@ def main():
 #include <cstdint>
 #include <string_view>
 
-namespace vesk::text_case::tables {{
+namespace vesk::text::case_tables {{
 
 // Code points first, first + stride, ... up to last, each lower-cased to itself plus `delta`.
 struct LowercaseRun {{
@@ -246,7 +246,7 @@ inline constexpr CaseClassRange case_class_ranges[] = {{
 {wrapped(class_items)}
 }};
 
-}}  // namespace vesk::text_case::tables
+}}  // namespace vesk::text::case_tables
 """,
         encoding="ascii",
     )

@@ -1,6 +1,6 @@
 #include "base/log.hpp"
 
-namespace vesk::log {
+namespace vesk::base::log {
 
 namespace {
 Sink* installed_sink = nullptr;
@@ -10,4 +10,4 @@ void set_sink(Sink* sink) noexcept { installed_sink = sink; }
 
 Sink* sink() noexcept { return installed_sink; }
 
-}  // namespace vesk::log
+}  // namespace vesk::base::log

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace vesk::log {
+namespace vesk::base::log {
 
 enum class Level { Error = 1, Warn = 2, Info = 3, Debug = 4, Trace = 5 };
 
@@ -63,4 +63,4 @@ private:
     std::vector<Record> records_;
 };
 
-}  // namespace vesk::log
+}  // namespace vesk::base::log

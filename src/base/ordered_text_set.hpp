@@ -9,7 +9,7 @@
 
 #include "base/text_map.hpp"
 
-namespace vesk {
+namespace vesk::base {
 
 class OrderedTextSet {
 public:
@@ -35,4 +35,4 @@ private:
     std::vector<const std::string*> order_;
 };
 
-}  // namespace vesk
+}  // namespace vesk::base

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace vesk {
+namespace vesk::base {
 
 struct TextHash {
     using is_transparent = void;
@@ -17,4 +17,4 @@ struct TextHash {
 
 using TextMap = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
 
-}  // namespace vesk
+}  // namespace vesk::base

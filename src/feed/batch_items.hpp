@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "feed/document.hpp"
 #include "base/log.hpp"
+#include "feed/document.hpp"
 #include "xml/item_writer.hpp"
 
-namespace vesk {
+namespace vesk::feed {
 
 class BatchItems {
 public:
@@ -22,15 +22,15 @@ public:
     // the document; its Error record is held in `skipped`, since it must follow "Parsed", which
     // can only be logged once every fare has been read.
     template <class Item>
-    void append(const Item& item, log::HeldRecords& skipped,
+    void append(const Item& item, base::log::HeldRecords& skipped,
                 const std::source_location& location = std::source_location::current()) {
         const std::size_t item_start = document_.size();
         if (count_ > 0) document_.append(separator_);
-        if (auto written = models::item_writer::append_item_xml(document_, item); !written) {
+        if (auto written = xml::append_item_xml(document_, item); !written) {
             document_.resize(item_start);
-            skipped.hold(log::Level::Error, location,
-                         "Error converting fare object to XML, skipping: " +
-                             models::item_writer::diagnostic_form(item));
+            skipped.hold(
+                base::log::Level::Error, location,
+                "Error converting fare object to XML, skipping: " + xml::diagnostic_form(item));
             return;
         }
         ++count_;
@@ -45,4 +45,4 @@ private:
     std::int64_t count_ = 0;
 };
 
-}  // namespace vesk
+}  // namespace vesk::feed

@@ -1,6 +1,6 @@
 #include "feed/document.hpp"
 
-namespace vesk {
+namespace vesk::feed {
 
 namespace {
 
@@ -27,4 +27,4 @@ bool Document::hand_on(bool everything) {
     return true;
 }
 
-}  // namespace vesk
+}  // namespace vesk::feed

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-namespace vesk {
+namespace vesk::feed {
 
 // Receives a document as it is produced: pieces of UTF-8 text, each a whole number of
 // characters, in order.
@@ -54,4 +54,4 @@ private:
     std::string text_;
 };
 
-}  // namespace vesk
+}  // namespace vesk::feed

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace vesk::envelope {
+namespace vesk::feed::envelope {
 
 inline constexpr std::string_view xml_declaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
 
@@ -25,4 +25,4 @@ inline void append_link_element(std::string& out, std::string_view domain) {
     out.append(R"(<link rel="self" href=")").append(domain).append(R"("/>)");
 }
 
-}  // namespace vesk::envelope
+}  // namespace vesk::feed::envelope

@@ -5,7 +5,7 @@
 #include <expected>
 #include <string>
 
-namespace vesk {
+namespace vesk::feed {
 
 enum class FeedErrorKind {
     InvalidInput,   // a batch read failed, fares lack city names, or an item cannot be written
@@ -26,4 +26,4 @@ using FeedResult = std::expected<std::string, FeedError>;
 // A batch that writes its document into a Document: the number of items written, or a FeedError.
 using BatchResult = std::expected<std::int64_t, FeedError>;
 
-}  // namespace vesk
+}  // namespace vesk::feed

@@ -23,19 +23,19 @@
 #include <string>
 #include <string_view>
 
+#include "base/log.hpp"
+#include "base/ordered_text_set.hpp"
+#include "base/text_map.hpp"
 #include "feed/batch_items.hpp"
 #include "feed/document.hpp"
 #include "feed/feed_result.hpp"
 #include "feed/landing_page.hpp"
-#include "base/log.hpp"
-#include "xml/item_writer.hpp"
-#include "models/json_model.hpp"
-#include "json/json_text.hpp"
-#include "base/ordered_text_set.hpp"
 #include "feed/read_failure.hpp"
-#include "base/text_map.hpp"
+#include "json/json_text.hpp"
+#include "models/json_model.hpp"
+#include "xml/item_writer.hpp"
 
-namespace vesk::flight_feed {
+namespace vesk::feed::flight_feed {
 
 // The item of one fare, written just as the feed's item record builds it.
 template <class Feed>
@@ -43,7 +43,7 @@ FeedResult single_fare(std::string_view json_input) {
     auto fare = models::json_model::read_fare(json_input);
     if (!fare) return std::unexpected(read_failure::single_fare_error(std::move(fare.error())));
     const auto item = Feed::Item::from_fare_object(fare->value);
-    auto xml = models::item_writer::item_to_xml(item);
+    auto xml = xml::item_to_xml(item);
     if (!xml)
         return std::unexpected(
             FeedError{FeedErrorKind::InvalidInput, std::move(xml.error().message)});
@@ -55,14 +55,13 @@ FeedResult single_fare(std::string_view json_input) {
 // document was handed on (a reading error at a later fare, fares without city names) leaves what
 // was handed on to be discarded.
 template <class Feed>
-BatchResult write_batch(models::json_reader::JsonText& json_input, std::string_view title,
-                        std::string_view domain, const TextMap& image_mapping,
-                        std::string_view default_image_url, std::string_view landing_page,
-                        Document& document) {
+BatchResult write_batch(json::JsonText& json_input, std::string_view title, std::string_view domain,
+                        const base::TextMap& image_mapping, std::string_view default_image_url,
+                        std::string_view landing_page, Document& document) {
     constexpr std::string_view target = Feed::log_target;
-    OrderedTextSet with_no_images;
-    OrderedTextSet with_no_city_names;
-    log::HeldRecords skipped;  // follow "Parsed", which can only count the fares at the end
+    base::OrderedTextSet with_no_images;
+    base::OrderedTextSet with_no_city_names;
+    base::log::HeldRecords skipped;  // follow "Parsed", which can only count the fares at the end
 
     Feed::append_envelope_head(document.text(), title, domain);
     BatchItems items(document, Feed::separator);
@@ -93,12 +92,12 @@ BatchResult write_batch(models::json_reader::JsonText& json_input, std::string_v
         return std::unexpected(
             read_failure::batch_error(target, std::move(fare_count.error()), json_input));
     }
-    log::emit(target, log::Level::Info, std::source_location::current(),
-              [&] { return "Parsed " + std::to_string(*fare_count) + " fare objects"; });
+    base::log::emit(target, base::log::Level::Info, std::source_location::current(),
+                    [&] { return "Parsed " + std::to_string(*fare_count) + " fare objects"; });
     skipped.emit_all(target);
 
     if (!with_no_images.empty()) {
-        log::emit(target, log::Level::Info, std::source_location::current(), [&] {
+        base::log::emit(target, base::log::Level::Info, std::source_location::current(), [&] {
             return "No image url for: " + with_no_images.join(",") +
                    " trying the DEFAULT_IMAGE_URL";
         });
@@ -108,8 +107,8 @@ BatchResult write_batch(models::json_reader::JsonText& json_input, std::string_v
             FeedError{FeedErrorKind::InvalidInput,
                       "No translations available for : " + with_no_city_names.join(",")});
     }
-    log::emit(target, log::Level::Info, std::source_location::current(),
-              [&] { return "Processed xml feeds items: " + std::to_string(items.count()); });
+    base::log::emit(target, base::log::Level::Info, std::source_location::current(),
+                    [&] { return "Processed xml feeds items: " + std::to_string(items.count()); });
     Feed::append_envelope_tail(document.text());
     if (!document.finish()) return std::unexpected(FeedError{FeedErrorKind::Stopped, {}});
     return items.count();
@@ -118,9 +117,9 @@ BatchResult write_batch(models::json_reader::JsonText& json_input, std::string_v
 // The whole document for the JSON text of a list of fares, as one text.
 template <class Feed>
 FeedResult batch(std::string_view json_input, std::string_view title, std::string_view domain,
-                 const TextMap& image_mapping, std::string_view default_image_url,
+                 const base::TextMap& image_mapping, std::string_view default_image_url,
                  std::string_view landing_page) {
-    models::json_reader::WholeJsonText json(json_input);
+    json::WholeJsonText json(json_input);
     Document document(nullptr);
     // A flight feed writes about as many bytes as it reads (up to a third more for get_blue):
     // room for half as much again spares copying the document as it grows.
@@ -142,4 +141,4 @@ std::string complete(std::string_view title, std::string_view domain, std::strin
     return document;
 }
 
-}  // namespace vesk::flight_feed
+}  // namespace vesk::feed::flight_feed

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "text/text_copy.hpp"
 #include "text/text_case.hpp"
+#include "text/text_copy.hpp"
 
-namespace vesk {
+namespace vesk::feed {
 
 namespace {
 
@@ -61,16 +61,15 @@ bool LandingPage::lower_values(const models::json_model::FareObject& fare) {
     std::string& market = values_[market_code];
     market.clear();
     if (fare.market) {
-        text_case::append_lowercase(market, *fare.market);
+        text::append_lowercase(market, *fare.market);
     } else {
         market.assign("ww");
     }
     values_[origin_iata].clear();
-    text_case::append_lowercase(values_[origin_iata],
-                                fare.outbound_flight.departure_airport_iata_code);
+    text::append_lowercase(values_[origin_iata], fare.outbound_flight.departure_airport_iata_code);
     values_[destination_iata].clear();
-    text_case::append_lowercase(values_[destination_iata],
-                                fare.outbound_flight.arrival_airport_iata_code);
+    text::append_lowercase(values_[destination_iata],
+                           fare.outbound_flight.arrival_airport_iata_code);
     return !holds_brace(market) && !holds_brace(values_[origin_iata]) &&
            !holds_brace(values_[destination_iata]);
 }
@@ -89,10 +88,10 @@ bool LandingPage::fill_plain(std::string& link, std::string_view market, std::st
     }
     link.resize_and_overwrite(size, [&](char* out, std::size_t) {
         for (const Segment& segment : segments_) {
-            out = models::copy_text(out, segment.literal.data(), segment.literal.size());
+            out = text::copy_text(out, segment.literal.data(), segment.literal.size());
             out = put_ascii_lowercase(out, values[segment.placeholder]);
         }
-        models::copy_text(out, tail_.data(), tail_.size());
+        text::copy_text(out, tail_.data(), tail_.size());
         return size;
     });
     return true;
@@ -135,4 +134,4 @@ void LandingPage::replace_all(std::string& text, std::string_view placeholder,
     std::swap(text, spare_);
 }
 
-}  // namespace vesk
+}  // namespace vesk::feed

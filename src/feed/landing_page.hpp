@@ -8,7 +8,7 @@
 
 #include "models/json_model.hpp"
 
-namespace vesk {
+namespace vesk::feed {
 
 class LandingPage {
 public:
@@ -56,4 +56,4 @@ private:
     std::string spare_;                  // the text being built by a step
 };
 
-}  // namespace vesk
+}  // namespace vesk::feed

@@ -6,16 +6,16 @@
 #include <string_view>
 #include <utility>
 
-#include "feed/feed_result.hpp"
 #include "base/log.hpp"
+#include "feed/feed_result.hpp"
 #include "json/json_reader.hpp"
 #include "json/json_text.hpp"
 
-namespace vesk::read_failure {
+namespace vesk::feed::read_failure {
 
 // A single-fare operation: an early end of the text is UnexpectedEof, any other error InvalidData.
-inline FeedError single_fare_error(models::json_reader::ReadError error) {
-    const FeedErrorKind kind = error.category == models::json_reader::ErrorCategory::EndOfInput
+inline FeedError single_fare_error(json::ReadError error) {
+    const FeedErrorKind kind = error.category == json::ErrorCategory::EndOfInput
                                    ? FeedErrorKind::UnexpectedEof
                                    : FeedErrorKind::InvalidData;
     return {kind, std::move(error.message)};
@@ -24,17 +24,16 @@ inline FeedError single_fare_error(models::json_reader::ReadError error) {
 // A batch operation: logs the error and the whole text at Error, then fails with InvalidInput. A
 // read that was stopped (see ErrorCategory::Stopped) is no reading error: nothing is logged.
 inline FeedError batch_error(
-    std::string_view log_target, models::json_reader::ReadError error,
-    const models::json_reader::JsonText& json_input,
+    std::string_view log_target, json::ReadError error, const json::JsonText& json_input,
     const std::source_location& location = std::source_location::current()) {
-    if (error.category == models::json_reader::ErrorCategory::Stopped) {
+    if (error.category == json::ErrorCategory::Stopped) {
         return {FeedErrorKind::Stopped, {}};
     }
-    log::emit(log_target, log::Level::Error, location,
-              [&] { return "Error parsing json: " + error.message; });
-    log::emit(log_target, log::Level::Error, location,
-              [&] { return "Json string: " + json_input.whole_text(); });
+    base::log::emit(log_target, base::log::Level::Error, location,
+                    [&] { return "Error parsing json: " + error.message; });
+    base::log::emit(log_target, base::log::Level::Error, location,
+                    [&] { return "Json string: " + json_input.whole_text(); });
     return {FeedErrorKind::InvalidInput, std::move(error.message)};
 }
 
-}  // namespace vesk::read_failure
+}  // namespace vesk::feed::read_failure

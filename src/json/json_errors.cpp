@@ -5,7 +5,7 @@
 
 // Reading errors: their reasons, categories and positions, built only when a read fails.
 
-namespace vesk::models::json_reader {
+namespace vesk::json {
 
 namespace {
 
@@ -117,4 +117,4 @@ bool Reader::stop() {
     return false;
 }
 
-}  // namespace vesk::models::json_reader
+}  // namespace vesk::json

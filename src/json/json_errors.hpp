@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vesk::models::json_reader {
+namespace vesk::json {
 
 enum class ErrorCategory {
     EndOfInput,  // the text ended before the value was complete
@@ -47,4 +47,4 @@ enum class Grammar : std::uint8_t {
     InvalidUnicodeCodePoint,             // bytes of a string that are not UTF-8
 };
 
-}  // namespace vesk::models::json_reader
+}  // namespace vesk::json

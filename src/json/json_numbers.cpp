@@ -9,7 +9,7 @@
 // Numbers: exact integers within 64 bits, other numbers as correctly rounded doubles, and the
 // two number types of the records.
 
-namespace vesk::models::json_reader {
+namespace vesk::json {
 
 namespace {
 
@@ -177,7 +177,7 @@ void Reader::describe_number(const Number& number, std::string& out) const {
             break;
         case Number::Kind::Float:
             out += "floating point `";
-            number_text::append_f64_with_point(out, number.f);
+            text::number_text::append_f64_with_point(out, number.f);
             out += '`';
             break;
     }
@@ -215,4 +215,4 @@ bool Reader::read_f32(float& out) {
     return true;
 }
 
-}  // namespace vesk::models::json_reader
+}  // namespace vesk::json

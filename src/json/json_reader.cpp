@@ -7,7 +7,7 @@
 // The grammar around the values: separators, nesting, the end of the text, windows, and the
 // invalid-type reason for a value of the wrong kind.
 
-namespace vesk::models::json_reader {
+namespace vesk::json {
 
 // --- windows ---------------------------------------------------------------------------------
 
@@ -174,7 +174,7 @@ bool Reader::peek_invalid_type(std::string_view expected) {
             std::string_view text;
             if (!parse_string(text)) return false;
             found = "string ";
-            debug_text::append_debug_quoted(found, text);
+            text::debug_text::append_debug_quoted(found, text);
             break;
         }
         case '[': found = "sequence"; break;
@@ -191,4 +191,4 @@ bool Reader::not_a_string(int c) {
     return peek_invalid_type("a string");
 }
 
-}  // namespace vesk::models::json_reader
+}  // namespace vesk::json

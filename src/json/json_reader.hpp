@@ -29,7 +29,7 @@
 #include "json/json_scan.hpp"
 #include "json/json_text.hpp"
 
-namespace vesk::models::json_reader {
+namespace vesk::json {
 
 // Owns the decoded form of strings that held escapes; the views it hands out stay valid as long
 // as the store lives, also after the store itself has been moved.
@@ -147,7 +147,7 @@ private:
     // The end of the run of plain string bytes from `index`; in a text of unchecked UTF-8, the
     // run is checked on the way and ends at the first byte of a sequence that is not UTF-8.
     [[gnu::always_inline]] std::size_t plain_run_end(std::size_t index) const {
-        if (!check_utf8_) return json_scan::plain_run_end(text_, index);
+        if (!check_utf8_) return scan::plain_run_end(text_, index);
         return checked_run_end(index);
     }
     std::size_t checked_run_end(std::size_t index) const;
@@ -531,4 +531,4 @@ std::expected<std::size_t, ReadError> read_each(JsonText& json, OnElement&& on_e
     return std::unexpected(std::move(error));
 }
 
-}  // namespace vesk::models::json_reader
+}  // namespace vesk::json

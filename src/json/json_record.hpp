@@ -20,7 +20,7 @@
 
 #include "json/json_scan.hpp"
 
-namespace vesk::models::json_reader {
+namespace vesk::json {
 
 // One entry of a record's table: the JSON key and the member it fills.
 template <class Record, class Member>
@@ -100,7 +100,7 @@ struct RecordTable {
     static bool key_with_quote_at(const char* at, std::size_t available) {
         constexpr std::string_view expected = key<I>;
         return available > expected.size() &&
-               json_scan::bytes_equal<expected.size()>(at, expected.data()) &&
+               scan::bytes_equal<expected.size()>(at, expected.data()) &&
                at[expected.size()] == '"';
     }
 
@@ -109,8 +109,8 @@ struct RecordTable {
         std::size_t found = size;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             (void)(((key.size() == RecordTable::key<I>.size() &&
-                     json_scan::bytes_equal<RecordTable::key<I>.size()>(key.data(),
-                                                                        RecordTable::key<I>.data()))
+                     scan::bytes_equal<RecordTable::key<I>.size()>(key.data(),
+                                                                   RecordTable::key<I>.data()))
                         ? (found = I, true)
                         : false) ||
                    ...);
@@ -161,4 +161,4 @@ struct RecordTable {
     }
 };
 
-}  // namespace vesk::models::json_reader
+}  // namespace vesk::json

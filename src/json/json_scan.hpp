@@ -12,7 +12,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace vesk::models::json_scan {
+namespace vesk::json::scan {
 
 // Where the run of bytes a string holds as they are ends, from `index` on: at the first '"',
 // '\\' or control byte (below 0x20), or at the end of the text; with StopBeyondAscii also at the
@@ -67,4 +67,4 @@ bool bytes_equal(const char* a, const char* b) {
     }
 }
 
-}  // namespace vesk::models::json_scan
+}  // namespace vesk::json::scan

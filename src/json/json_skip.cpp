@@ -4,7 +4,7 @@
 
 // Skipping: values of keys no record knows, checked for being well-formed and discarded.
 
-namespace vesk::models::json_reader {
+namespace vesk::json {
 
 namespace {
 
@@ -275,4 +275,4 @@ bool Reader::skip_number() {
     return true;
 }
 
-}  // namespace vesk::models::json_reader
+}  // namespace vesk::json

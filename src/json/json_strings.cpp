@@ -6,7 +6,7 @@
 
 // Strings: escapes decoded into the text store; plain strings stay views of the text.
 
-namespace vesk::models::json_reader {
+namespace vesk::json {
 
 namespace {
 
@@ -54,9 +54,9 @@ void TextStore::clear() {
 
 std::size_t Reader::checked_run_end(std::size_t index) const {
     while (true) {
-        index = json_scan::plain_run_end<true>(text_, index);
+        index = scan::plain_run_end<true>(text_, index);
         if (index == text_.size() || static_cast<unsigned char>(text_[index]) < 0x80) return index;
-        const utf8::Sequence sequence = utf8::decode(text_.substr(index));
+        const text::utf8::Sequence sequence = text::utf8::decode(text_.substr(index));
         if (!sequence.valid) return index;
         index += sequence.length;
     }
@@ -131,7 +131,7 @@ bool Reader::parse_unicode_escape(std::string& decoded) {
     if (!decode_hex_escape(first)) return false;
     if (first >= 0xDC00 && first <= 0xDFFF) return error(Grammar::LoneLeadingSurrogateInHexEscape);
     if (first < 0xD800 || first > 0xDBFF) {
-        utf8::append(decoded, first);
+        text::utf8::append(decoded, first);
         return true;
     }
     // A leading surrogate must be followed by the escape of a trailing one.
@@ -142,9 +142,9 @@ bool Reader::parse_unicode_escape(std::string& decoded) {
     std::uint16_t second = 0;
     if (!decode_hex_escape(second)) return false;
     if (second < 0xDC00 || second > 0xDFFF) return error(Grammar::LoneLeadingSurrogateInHexEscape);
-    utf8::append(decoded, 0x10000 + ((static_cast<char32_t>(first - 0xD800) << 10) |
-                                     static_cast<char32_t>(second - 0xDC00)));
+    text::utf8::append(decoded, 0x10000 + ((static_cast<char32_t>(first - 0xD800) << 10) |
+                                           static_cast<char32_t>(second - 0xDC00)));
     return true;
 }
 
-}  // namespace vesk::models::json_reader
+}  // namespace vesk::json

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace vesk::models::json_reader {
+namespace vesk::json {
 
 // Where a byte lies in the text: line from 1, column in UTF-8 bytes from the line's start.
 struct TextPosition {
@@ -72,4 +72,4 @@ public:
     bool slide(std::size_t) override { return false; }
 };
 
-}  // namespace vesk::models::json_reader
+}  // namespace vesk::json

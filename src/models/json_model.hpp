@@ -48,64 +48,66 @@ struct FareObject {
 };
 
 // Single-fare read: the text holds one FareObject.
-json_reader::ReadResult<FareObject> read_fare(std::string_view json);
+json::ReadResult<FareObject> read_fare(std::string_view json);
 // List read: the text holds one array of FareObject values.
-json_reader::ReadResult<std::vector<FareObject>> read_fares(std::string_view json);
+json::ReadResult<std::vector<FareObject>> read_fares(std::string_view json);
 // List read without keeping the list: calls `on_fare` with each FareObject as soon as it is read
 // (its views are valid during that call only; false stops the read) and returns the number of
 // fares. Reads like read_fares; on an error the fares before it have been handed over.
-std::expected<std::size_t, json_reader::ReadError> read_each_fare(
-    json_reader::JsonText& json, const std::function<bool(const FareObject&)>& on_fare);
+std::expected<std::size_t, json::ReadError> read_each_fare(
+    json::JsonText& json, const std::function<bool(const FareObject&)>& on_fare);
 
 }  // namespace vesk::models::json_model
 
 // The JSON form of each record: its expectation and length texts and its table of fields.
-namespace vesk::models::json_reader {
+namespace vesk::json {
 
 template <>
-struct RecordDescription<json_model::City> {
+struct RecordDescription<models::json_model::City> {
     static constexpr std::string_view expecting = "struct City";
-    static constexpr auto fields = std::tuple{field("name", &json_model::City::name)};
+    static constexpr auto fields = std::tuple{field("name", &models::json_model::City::name)};
 };
 
 template <>
-struct RecordDescription<json_model::Place> {
+struct RecordDescription<models::json_model::Place> {
     static constexpr std::string_view expecting = "struct Place";
-    static constexpr auto fields = std::tuple{field("city", &json_model::Place::city)};
+    static constexpr auto fields = std::tuple{field("city", &models::json_model::Place::city)};
 };
 
 template <>
-struct RecordDescription<json_model::OutBoundFlight> {
+struct RecordDescription<models::json_model::OutBoundFlight> {
     static constexpr std::string_view expecting = "struct OutBoundFlight";
     static constexpr auto fields = std::tuple{
-        field("departureAirportIataCode", &json_model::OutBoundFlight::departure_airport_iata_code),
-        field("arrivalAirportIataCode", &json_model::OutBoundFlight::arrival_airport_iata_code),
-        field("origin", &json_model::OutBoundFlight::origin),
-        field("destination", &json_model::OutBoundFlight::destination),
+        field("departureAirportIataCode",
+              &models::json_model::OutBoundFlight::departure_airport_iata_code),
+        field("arrivalAirportIataCode",
+              &models::json_model::OutBoundFlight::arrival_airport_iata_code),
+        field("origin", &models::json_model::OutBoundFlight::origin),
+        field("destination", &models::json_model::OutBoundFlight::destination),
     };
 };
 
 template <>
-struct RecordDescription<json_model::PriceSpecification> {
+struct RecordDescription<models::json_model::PriceSpecification> {
     static constexpr std::string_view expecting = "struct PriceSpecification";
     static constexpr auto fields = std::tuple{
-        field("currencyCode", &json_model::PriceSpecification::currency_code),
-        field("formatedTotalPrice", &json_model::PriceSpecification::formated_total_price),
+        field("currencyCode", &models::json_model::PriceSpecification::currency_code),
+        field("formatedTotalPrice", &models::json_model::PriceSpecification::formated_total_price),
     };
 };
 
 template <>
-struct RecordDescription<json_model::FareObject> {
+struct RecordDescription<models::json_model::FareObject> {
     static constexpr std::string_view expecting = "struct FareObject";
     static constexpr auto fields = std::tuple{
-        field("tessaroId", &json_model::FareObject::tessaro_id),
-        field("journeyType", &json_model::FareObject::journey_type),
-        field("priceSpecification", &json_model::FareObject::price_specification),
-        field("outboundFlight", &json_model::FareObject::outbound_flight),
-        field("departureDate", &json_model::FareObject::departure_date),
-        field("returnDate", &json_model::FareObject::return_date),
-        field("market", &json_model::FareObject::market),
+        field("tessaroId", &models::json_model::FareObject::tessaro_id),
+        field("journeyType", &models::json_model::FareObject::journey_type),
+        field("priceSpecification", &models::json_model::FareObject::price_specification),
+        field("outboundFlight", &models::json_model::FareObject::outbound_flight),
+        field("departureDate", &models::json_model::FareObject::departure_date),
+        field("returnDate", &models::json_model::FareObject::return_date),
+        field("market", &models::json_model::FareObject::market),
     };
 };
 
-}  // namespace vesk::models::json_reader
+}  // namespace vesk::json

@@ -9,9 +9,9 @@
 #include <tuple>
 
 #include "models/fare_texts.hpp"
-#include "xml/item_writer.hpp"
 #include "models/json_model.hpp"
 #include "text/text_copy.hpp"
+#include "xml/item_writer.hpp"
 
 namespace vesk::models {
 
@@ -42,32 +42,32 @@ struct ListingItem {
     // cities, price, dates and id from the fare; image, url and description empty; priority 0.
     void assign_fare_object(const json_model::FareObject& fare) {
         const auto& flight = fare.outbound_flight;
-        assign_text(origin_airport, flight.departure_airport_iata_code);
-        assign_text(destination_airport, flight.arrival_airport_iata_code);
+        text::assign_text(origin_airport, flight.departure_airport_iata_code);
+        text::assign_text(destination_airport, flight.arrival_airport_iata_code);
         set_origin_city(fare_texts::origin_city_name(fare));
         set_destination_city(fare_texts::destination_city_name(fare));
         fare_texts::assign_price_with_currency(price, fare);
         image.clear();
         url.clear();
         description.clear();
-        assign_text(departure_date, fare.departure_date);
-        assign_text(return_date, fare.return_date.value_or(std::string_view{}));
+        text::assign_text(departure_date, fare.departure_date);
+        text::assign_text(return_date, fare.return_date.value_or(std::string_view{}));
         priority = 0;
-        assign_text(id, fare.tessaro_id);
+        text::assign_text(id, fare.tessaro_id);
     }
 
     void set_image_url(std::string_view link) { ImageLink::assign(image, link); }
-    void set_origin_city(std::string_view city_name) { assign_text(origin_city, city_name); }
+    void set_origin_city(std::string_view city_name) { text::assign_text(origin_city, city_name); }
     void set_destination_city(std::string_view city_name) {
-        assign_text(destination_city, city_name);
+        text::assign_text(destination_city, city_name);
     }
 };
 
 }  // namespace vesk::models
 
 template <class ImageLink>
-struct vesk::models::item_writer::ItemTable<vesk::models::ListingItem<ImageLink>> {
-    using FeedItem = ListingItem<ImageLink>;
+struct vesk::xml::ItemTable<vesk::models::ListingItem<ImageLink>> {
+    using FeedItem = models::ListingItem<ImageLink>;
     static constexpr std::string_view type_name = "FeedItem";
     static constexpr std::string_view root = "listing";
     static constexpr std::tuple fields{

@@ -69,99 +69,102 @@ struct PackageFareObject {
 };
 
 // Single-fare read: the text holds one PackageFareObject.
-json_reader::ReadResult<PackageFareObject> read_package_fare(std::string_view json);
+json::ReadResult<PackageFareObject> read_package_fare(std::string_view json);
 // List read: the text holds one array of PackageFareObject values.
-json_reader::ReadResult<std::vector<PackageFareObject>> read_package_fares(std::string_view json);
+json::ReadResult<std::vector<PackageFareObject>> read_package_fares(std::string_view json);
 // List read without keeping the list: calls `on_fare` with each PackageFareObject as soon as it is
 // read (its views are valid during that call only; false stops the read) and returns the number of
 // fares. Reads like read_package_fares; on an error the fares before it have been handed over.
-std::expected<std::size_t, json_reader::ReadError> read_each_package_fare(
-    json_reader::JsonText& json, const std::function<bool(const PackageFareObject&)>& on_fare);
+std::expected<std::size_t, json::ReadError> read_each_package_fare(
+    json::JsonText& json, const std::function<bool(const PackageFareObject&)>& on_fare);
 
 }  // namespace vesk::models::package_json_model
 
 // The JSON form of each record: its expectation and length texts and its table of fields.
-namespace vesk::models::json_reader {
+namespace vesk::json {
 
 template <>
-struct RecordDescription<package_json_model::PriceSpecification> {
+struct RecordDescription<models::package_json_model::PriceSpecification> {
     static constexpr std::string_view expecting = "struct PriceSpecification";
     static constexpr auto fields = std::tuple{
-        field("currencyCode", &package_json_model::PriceSpecification::currency_code),
+        field("currencyCode", &models::package_json_model::PriceSpecification::currency_code),
         field("formattedTotalPrice",
-              &package_json_model::PriceSpecification::formatted_total_price),
+              &models::package_json_model::PriceSpecification::formatted_total_price),
     };
 };
 
 template <>
-struct RecordDescription<package_json_model::Place> {
+struct RecordDescription<models::package_json_model::Place> {
     static constexpr std::string_view expecting = "struct Place";
     static constexpr auto fields = std::tuple{
-        field("name", &package_json_model::Place::name),
-        field("image", &package_json_model::Place::image),
+        field("name", &models::package_json_model::Place::name),
+        field("image", &models::package_json_model::Place::image),
     };
 };
 
 template <>
-struct RecordDescription<package_json_model::Location> {
+struct RecordDescription<models::package_json_model::Location> {
     static constexpr std::string_view expecting = "struct Location";
     static constexpr auto fields = std::tuple{
-        field("country", &package_json_model::Location::country),
-        field("city", &package_json_model::Location::city),
+        field("country", &models::package_json_model::Location::country),
+        field("city", &models::package_json_model::Location::city),
     };
 };
 
 template <>
-struct RecordDescription<package_json_model::OutBoundFlight> {
+struct RecordDescription<models::package_json_model::OutBoundFlight> {
     static constexpr std::string_view expecting = "struct OutBoundFlight";
     static constexpr auto fields = std::tuple{
         field("departureAirportIataCode",
-              &package_json_model::OutBoundFlight::departure_airport_iata_code),
+              &models::package_json_model::OutBoundFlight::departure_airport_iata_code),
         field("arrivalAirportIataCode",
-              &package_json_model::OutBoundFlight::arrival_airport_iata_code),
-        field("flightType", &package_json_model::OutBoundFlight::flight_type),
-        field("routeType", &package_json_model::OutBoundFlight::route_type),
-        field("origin", &package_json_model::OutBoundFlight::origin),
-        field("destination", &package_json_model::OutBoundFlight::destination),
+              &models::package_json_model::OutBoundFlight::arrival_airport_iata_code),
+        field("flightType", &models::package_json_model::OutBoundFlight::flight_type),
+        field("routeType", &models::package_json_model::OutBoundFlight::route_type),
+        field("origin", &models::package_json_model::OutBoundFlight::origin),
+        field("destination", &models::package_json_model::OutBoundFlight::destination),
     };
 };
 
 template <>
-struct RecordDescription<package_json_model::Guest> {
+struct RecordDescription<models::package_json_model::Guest> {
     static constexpr std::string_view expecting = "struct Guest";
-    static constexpr auto fields = std::tuple{field("count", &package_json_model::Guest::count)};
+    static constexpr auto fields =
+        std::tuple{field("count", &models::package_json_model::Guest::count)};
 };
 
 template <>
-struct RecordDescription<package_json_model::Rating> {
+struct RecordDescription<models::package_json_model::Rating> {
     static constexpr std::string_view expecting = "struct Rating";
-    static constexpr auto fields = std::tuple{field("value", &package_json_model::Rating::value)};
+    static constexpr auto fields =
+        std::tuple{field("value", &models::package_json_model::Rating::value)};
 };
 
 template <>
-struct RecordDescription<package_json_model::Hotel> {
+struct RecordDescription<models::package_json_model::Hotel> {
     static constexpr std::string_view expecting = "struct Hotel";
     static constexpr auto fields = std::tuple{
-        field("id", &package_json_model::Hotel::id),
-        field("name", &package_json_model::Hotel::name),
-        field("roomCount", &package_json_model::Hotel::room_count),
-        field("guests", &package_json_model::Hotel::guests),
-        field("rating", &package_json_model::Hotel::rating),
-        field("images", &package_json_model::Hotel::images),
+        field("id", &models::package_json_model::Hotel::id),
+        field("name", &models::package_json_model::Hotel::name),
+        field("roomCount", &models::package_json_model::Hotel::room_count),
+        field("guests", &models::package_json_model::Hotel::guests),
+        field("rating", &models::package_json_model::Hotel::rating),
+        field("images", &models::package_json_model::Hotel::images),
     };
 };
 
 template <>
-struct RecordDescription<package_json_model::PackageFareObject> {
+struct RecordDescription<models::package_json_model::PackageFareObject> {
     static constexpr std::string_view expecting = "struct PackageFareObject";
     static constexpr auto fields = std::tuple{
-        field("tessaroId", &package_json_model::PackageFareObject::tessaro_id),
-        field("priceSpecification", &package_json_model::PackageFareObject::price_specification),
-        field("outboundFlight", &package_json_model::PackageFareObject::outbound_flight),
-        field("departureDate", &package_json_model::PackageFareObject::departure_date),
-        field("hotel", &package_json_model::PackageFareObject::hotel),
-        field("quonRedirectUrl", &package_json_model::PackageFareObject::quon_redirect_url),
+        field("tessaroId", &models::package_json_model::PackageFareObject::tessaro_id),
+        field("priceSpecification",
+              &models::package_json_model::PackageFareObject::price_specification),
+        field("outboundFlight", &models::package_json_model::PackageFareObject::outbound_flight),
+        field("departureDate", &models::package_json_model::PackageFareObject::departure_date),
+        field("hotel", &models::package_json_model::PackageFareObject::hotel),
+        field("quonRedirectUrl", &models::package_json_model::PackageFareObject::quon_redirect_url),
     };
 };
 
-}  // namespace vesk::models::json_reader
+}  // namespace vesk::json

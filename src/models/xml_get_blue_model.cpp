@@ -14,10 +14,10 @@ FeedItem FeedItem::from_fare_object(const json_model::FareObject& fare) {
 
 void FeedItem::assign_fare_object(const json_model::FareObject& fare) {
     const auto& flight = fare.outbound_flight;
-    assign_text(ID, fare.tessaro_id);
+    text::assign_text(ID, fare.tessaro_id);
     PRODUCT_TYPE.clear();
-    assign_text(PRICE, fare.price_specification.formated_total_price);
-    assign_text(CURRENCY, fare.price_specification.currency_code);
+    text::assign_text(PRICE, fare.price_specification.formated_total_price);
+    text::assign_text(CURRENCY, fare.price_specification.currency_code);
     DESCRIPTION.clear();
     LINK.clear();
     AVAILABILITY.clear();
@@ -26,29 +26,29 @@ void FeedItem::assign_fare_object(const json_model::FareObject& fare) {
     CONDITION.clear();
     set_origin_city(fare_texts::origin_city_name(fare));
     set_destination_city(fare_texts::destination_city_name(fare));
-    assign_text(CUSTOM_LABEL_2, flight.departure_airport_iata_code);
-    assign_text(CUSTOM_LABEL_3, flight.arrival_airport_iata_code);
+    text::assign_text(CUSTOM_LABEL_2, flight.departure_airport_iata_code);
+    text::assign_text(CUSTOM_LABEL_3, flight.arrival_airport_iata_code);
     BRAND.clear();
     CUSTOM_LABEL_4.clear();
     ADDITIONAL_IMAGE_LINK.clear();
 }
 
-void FeedItem::set_image_url(std::string_view url) { assign_text(IMAGE_LINK, url); }
+void FeedItem::set_image_url(std::string_view url) { text::assign_text(IMAGE_LINK, url); }
 
 void FeedItem::set_additional_image_link(std::string_view url) {
-    assign_text(ADDITIONAL_IMAGE_LINK, url);
+    text::assign_text(ADDITIONAL_IMAGE_LINK, url);
 }
 
 void FeedItem::set_origin_city(std::string_view city_name) {
-    assign_text(CUSTOM_LABEL_0, city_name);
+    text::assign_text(CUSTOM_LABEL_0, city_name);
 }
 
 void FeedItem::set_destination_city(std::string_view city_name) {
-    assign_text(CUSTOM_LABEL_1, city_name);
+    text::assign_text(CUSTOM_LABEL_1, city_name);
 }
 
 void FeedItem::set_description() {
-    assign_joined(DESCRIPTION, {CUSTOM_LABEL_1, " - ", CUSTOM_LABEL_0});
+    text::assign_joined(DESCRIPTION, {CUSTOM_LABEL_1, " - ", CUSTOM_LABEL_0});
 }
 
 }  // namespace vesk::models::xml_get_blue_model

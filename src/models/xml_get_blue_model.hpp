@@ -5,8 +5,8 @@
 #include <string_view>
 #include <tuple>
 
-#include "xml/item_writer.hpp"
 #include "models/json_model.hpp"
+#include "xml/item_writer.hpp"
 
 namespace vesk::models::xml_get_blue_model {
 
@@ -50,8 +50,8 @@ struct FeedItem {
 }  // namespace vesk::models::xml_get_blue_model
 
 template <>
-struct vesk::models::item_writer::ItemTable<vesk::models::xml_get_blue_model::FeedItem> {
-    using FeedItem = xml_get_blue_model::FeedItem;
+struct vesk::xml::ItemTable<vesk::models::xml_get_blue_model::FeedItem> {
+    using FeedItem = models::xml_get_blue_model::FeedItem;
     static constexpr std::string_view type_name = "FeedItem";
     static constexpr std::string_view root = "row";
     static constexpr std::tuple fields{

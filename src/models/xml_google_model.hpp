@@ -10,7 +10,9 @@
 namespace vesk::models::xml_google_model {
 
 struct BareImageLink {
-    static void assign(std::string& image, std::string_view link) { assign_text(image, link); }
+    static void assign(std::string& image, std::string_view link) {
+        text::assign_text(image, link);
+    }
 };
 
 using FeedItem = ListingItem<BareImageLink>;

@@ -12,7 +12,7 @@ namespace vesk::models::xml_model {
 // Facebook reads the image as "<url>", the link, "</url>".
 struct WrappedImageLink {
     static void assign(std::string& image, std::string_view link) {
-        assign_joined(image, {"<url>", link, "</url>"});
+        text::assign_joined(image, {"<url>", link, "</url>"});
     }
 };
 

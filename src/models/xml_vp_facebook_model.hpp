@@ -7,8 +7,8 @@
 #include <string_view>
 #include <tuple>
 
-#include "xml/item_writer.hpp"
 #include "models/package_json_model.hpp"
+#include "xml/item_writer.hpp"
 
 namespace vesk::models::xml_vp_facebook_model {
 
@@ -54,8 +54,8 @@ struct PackageFeedItem {
 }  // namespace vesk::models::xml_vp_facebook_model
 
 template <>
-struct vesk::models::item_writer::ItemTable<vesk::models::xml_vp_facebook_model::PackageFeedItem> {
-    using PackageFeedItem = xml_vp_facebook_model::PackageFeedItem;
+struct vesk::xml::ItemTable<vesk::models::xml_vp_facebook_model::PackageFeedItem> {
+    using PackageFeedItem = models::xml_vp_facebook_model::PackageFeedItem;
     static constexpr std::string_view type_name = "PackageFeedItem";
     static constexpr std::string_view root = "item";
     static constexpr std::tuple fields{

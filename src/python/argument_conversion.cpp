@@ -20,10 +20,10 @@ bool is_str(PyObject* value) {
 
 // `text` views the str itself or `storage`.
 bool to_text(PyObject* value, std::string& storage, std::string_view& text) {
-    return is_str(value) && utf8_of_str(value, storage, text);
+    return is_str(value) && str::utf8_of_str(value, storage, text);
 }
 
-bool to_text_map(PyObject* value, TextMap& map) {
+bool to_text_map(PyObject* value, base::TextMap& map) {
     if (!PyDict_Check(value)) {
         PyErr_Format(PyExc_TypeError, "'%s' object cannot be converted to 'dict'",
                      Py_TYPE(value)->tp_name);
@@ -187,7 +187,7 @@ void FareListArgument::prefer_own_conversion_error() {
     if (windowed_->rest_is_convertible()) raise_exception(std::move(later));
 }
 
-bool convert_argument(std::string_view parameter, PyObject* value, TextMap& map) {
+bool convert_argument(std::string_view parameter, PyObject* value, base::TextMap& map) {
     return convert_named(parameter, value, map, to_text_map);
 }
 

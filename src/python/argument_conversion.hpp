@@ -15,12 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_map.hpp"
 #include "json/json_text.hpp"
 #include "python/in_place_json_text.hpp"
 #include "python/owned_ref.hpp"
 #include "python/progress_report.hpp"
 #include "python/str/str_json_text.hpp"
-#include "base/text_map.hpp"
 
 namespace vesk::python {
 
@@ -56,8 +56,8 @@ public:
     FareListArgument(const FareListArgument&) = delete;
     FareListArgument& operator=(const FareListArgument&) = delete;
 
-    models::json_reader::JsonText& text() noexcept {
-        return windowed_ ? static_cast<models::json_reader::JsonText&>(*windowed_) : *in_place_;
+    json::JsonText& text() noexcept {
+        return windowed_ ? static_cast<json::JsonText&>(*windowed_) : *in_place_;
     }
 
     // The widest character the str's width holds, and its length in characters.
@@ -77,7 +77,7 @@ private:
                                  FareListArgument& fares);
 
     std::optional<InPlaceJsonText> in_place_;
-    std::optional<StrJsonText> windowed_;
+    std::optional<str::StrJsonText> windowed_;
     Py_UCS4 widest_ = 0;
     std::size_t length_ = 0;
 };
@@ -93,8 +93,8 @@ public:
     StreamedFaresArgument& operator=(const StreamedFaresArgument&) = delete;
     ~StreamedFaresArgument();
 
-    models::json_reader::JsonText& text() noexcept {
-        return bytes_ ? static_cast<models::json_reader::JsonText&>(*bytes_) : str_.text();
+    json::JsonText& text() noexcept {
+        return bytes_ ? static_cast<json::JsonText&>(*bytes_) : str_.text();
     }
     std::size_t utf8_size() const { return bytes_ ? buffer_.len : str_.utf8_size(); }
     // A str, or a read-only buffer (bytes, a memoryview of them, an mmap opened for reading):
@@ -157,7 +157,8 @@ private:
 // A dict (or subclass) of str to str, copied pair by pair in iteration order; a later key with
 // the same text replaces an earlier one. Copied because Python code that runs during the call
 // (logging handlers) may change the dict.
-[[nodiscard]] bool convert_argument(std::string_view parameter, PyObject* value, TextMap& map);
+[[nodiscard]] bool convert_argument(std::string_view parameter, PyObject* value,
+                                    base::TextMap& map);
 
 // Any object that the integer protocol accepts (int, bool, objects with __index__), from 0 to
 // 255. Outside the signed 64-bit range Python's own OverflowError is raised.

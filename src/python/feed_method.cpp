@@ -5,13 +5,13 @@
 
 namespace vesk::python {
 
-PyObject* feed_result_to_python(const FeedResult& result) {
-    if (result) return str_from_utf8(*result);
+PyObject* feed_result_to_python(const feed::FeedResult& result) {
+    if (result) return str::str_from_utf8(*result);
     return raise_feed_error(result.error());
 }
 
-PyObject* raise_feed_error(const FeedError& failure) {
-    if (failure.kind == FeedErrorKind::Stopped) {
+PyObject* raise_feed_error(const feed::FeedError& failure) {
+    if (failure.kind == feed::FeedErrorKind::Stopped) {
         if (!PyErr_Occurred()) {
             PyErr_SetString(PyExc_SystemError, "a feed was stopped without a reason");
         }

@@ -26,11 +26,11 @@
 namespace vesk::python {
 
 // The operation's text as a new str, or null with OSError(message) raised for its failure.
-PyObject* feed_result_to_python(const FeedResult& result);
+PyObject* feed_result_to_python(const feed::FeedResult& result);
 
 // Null with OSError(message) raised for a failure; a stopped batch has its exception raised
 // already.
-PyObject* raise_feed_error(const FeedError& error);
+PyObject* raise_feed_error(const feed::FeedError& error);
 
 namespace feed_method_detail {
 
@@ -44,7 +44,7 @@ using Converted = std::conditional_t<std::is_same_v<std::remove_cvref_t<Param>, 
                                      TextArgument, std::remove_cvref_t<Param>>;
 
 template <class... Params>
-struct OperationTraits<FeedResult (*)(Params...)> {
+struct OperationTraits<feed::FeedResult (*)(Params...)> {
     using Arguments = std::tuple<Converted<Params>...>;
     static constexpr std::size_t arity = sizeof...(Params);
 };
@@ -59,9 +59,9 @@ struct ConvertedPrefix<Params, std::index_sequence<I...>> {
 
 // A batch writing its document: the fare list, the settings, then the document.
 template <class... Params>
-struct OperationTraits<BatchResult (*)(models::json_reader::JsonText&, Params...)> {
+struct OperationTraits<feed::BatchResult (*)(json::JsonText&, Params...)> {
     static_assert(std::is_same_v<std::tuple_element_t<sizeof...(Params) - 1, std::tuple<Params...>>,
-                                 Document&>);
+                                 feed::Document&>);
     using Arguments =
         typename ConvertedPrefix<std::tuple<Params...>,
                                  std::make_index_sequence<sizeof...(Params) - 1>>::type;
@@ -102,7 +102,7 @@ PyObject* feed_method(PyObject* /*self*/, PyObject* const* args, Py_ssize_t narg
     static_assert(Traits::arity == S.parameters.size(),
                   "the signature must name every parameter of the operation");
     return translate_cpp_exceptions([&]() -> PyObject* {
-        std::optional<FeedResult> result;
+        std::optional<feed::FeedResult> result;
         {
             // The converted arguments (with the UTF-8 copy of a non-ASCII fare list) are released
             // before the result becomes a str, so that the two never take memory at once.
@@ -140,10 +140,10 @@ PyObject* batch_method(PyObject* /*self*/, PyObject* const* args, Py_ssize_t nar
             return nullptr;
         }
         // Feed documents are about as long as their fare lists, up to a quarter longer.
-        StrDocument str(feed_method_detail::widest_of(fares, settings),
-                        fares.length() + fares.length() / 4 + 4096);
-        Document document(&str);
-        const BatchResult written = std::apply(
+        str::StrDocument str(feed_method_detail::widest_of(fares, settings),
+                             fares.length() + fares.length() / 4 + 4096);
+        feed::Document document(&str);
+        const feed::BatchResult written = std::apply(
             [&](auto&... setting) { return Operation(fares.text(), setting..., document); },
             settings);
         if (!written) return raise_feed_error(written.error());

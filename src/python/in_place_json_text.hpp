@@ -10,7 +10,7 @@
 
 namespace vesk::python {
 
-class InPlaceJsonText final : public models::json_reader::WholeJsonText {
+class InPlaceJsonText final : public json::WholeJsonText {
 public:
     // `unchecked_utf8` for bytes, which may not be UTF-8.
     InPlaceJsonText(std::string_view text, bool unchecked_utf8)

@@ -11,29 +11,30 @@
 #include <unordered_map>
 
 #include "base/log.hpp"
+#include "base/text_map.hpp"
 #include "python/owned_ref.hpp"
 #include "python/raised_exception.hpp"
 #include "python/released_gil.hpp"
-#include "base/text_map.hpp"
 
 namespace vesk::python {
 
 namespace {
 
-int python_level(log::Level level) {
+int python_level(base::log::Level level) {
     switch (level) {
-        case log::Level::Error: return 40;
-        case log::Level::Warn: return 30;
-        case log::Level::Info: return 20;
-        case log::Level::Debug: return 10;
-        case log::Level::Trace: return 5;
+        case base::log::Level::Error: return 40;
+        case base::log::Level::Warn: return 30;
+        case base::log::Level::Info: return 20;
+        case base::log::Level::Debug: return 10;
+        case base::log::Level::Trace: return 5;
     }
     return 0;
 }
 
 // The levels a record can reach Python with, most verbose first.
-constexpr std::array<log::Level, 4> forwarded_levels{log::Level::Debug, log::Level::Info,
-                                                     log::Level::Warn, log::Level::Error};
+constexpr std::array<base::log::Level, 4> forwarded_levels{
+    base::log::Level::Debug, base::log::Level::Info, base::log::Level::Warn,
+    base::log::Level::Error};
 
 // Kept for a target whose logger was enabled for none of the forwarded levels.
 constexpr int no_level = INT_MAX;
@@ -53,7 +54,7 @@ std::string python_logger_name(std::string_view target) {
     return name;
 }
 
-class LoggingBridge final : public log::Sink {
+class LoggingBridge final : public base::log::Sink {
 public:
     // Null with a Python exception set when `logging` cannot be imported.
     static LoggingBridge* create() {
@@ -72,8 +73,8 @@ public:
                                  std::move(no_arguments));
     }
 
-    bool enabled(std::string_view target, log::Level level) override {
-        if (level == log::Level::Trace) return false;
+    bool enabled(std::string_view target, base::log::Level level) override {
+        if (level == base::log::Level::Trace) return false;
         const HeldGil held;
         const std::optional<TargetLogger> logger = logger_for(target);
         if (!logger) return false;
@@ -83,7 +84,7 @@ public:
         return answer.value_or(false);
     }
 
-    void write(std::string_view target, log::Level level, std::string_view message,
+    void write(std::string_view target, base::log::Level level, std::string_view message,
                const std::source_location& location) override {
         const HeldGil held;
         const std::optional<TargetLogger> logger = logger_for(target);
@@ -155,7 +156,7 @@ private:
             return std::nullopt;
         }
         int most_verbose_level = no_level;
-        for (const log::Level level : forwarded_levels) {
+        for (const base::log::Level level : forwarded_levels) {
             const std::optional<bool> answer = is_enabled_for(logger.get(), python_level(level));
             if (!answer) return std::nullopt;
             if (*answer) {
@@ -175,7 +176,7 @@ private:
     OwnedRef make_record_;
     OwnedRef handle_;
     OwnedRef no_arguments_;
-    std::unordered_map<std::string, TargetLogger, TextHash, std::equal_to<>> loggers_;
+    std::unordered_map<std::string, TargetLogger, base::TextHash, std::equal_to<>> loggers_;
 };
 
 // Raises ImportError "{prefix}: {message of the raised exception}" caused by that exception.
@@ -200,7 +201,7 @@ bool install_logging_bridge() {
         raise_import_error_caused_by_current("Failed to initialize python logging");
         return false;
     }
-    log::set_sink(installed);
+    base::log::set_sink(installed);
     return true;
 }
 

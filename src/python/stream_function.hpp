@@ -53,8 +53,8 @@ PyObject* stream_function(PyObject* /*module*/, PyObject* const* args, Py_ssize_
             fares.report_progress_to(&*report);
         }
         WritableDocument writable(out.write());
-        Document document(&writable);
-        const BatchResult written = [&] {
+        feed::Document document(&writable);
+        const feed::BatchResult written = [&] {
             // Another thread could change a writable buffer under the reader, so that one is read
             // with the GIL held.
             const ReleasedGil released(fares.is_immutable());

@@ -10,7 +10,7 @@
 
 namespace vesk::python {
 
-class WritableDocument final : public DocumentSink {
+class WritableDocument final : public feed::DocumentSink {
 public:
     // `write` is borrowed: the bound method lives as long as the call.
     explicit WritableDocument(PyObject* write) : write_(write) {}

@@ -8,7 +8,7 @@
 #include "text/unicode_tables.hpp"
 #include "text/utf8.hpp"
 
-namespace vesk::models::debug_text {
+namespace vesk::text::debug_text {
 
 namespace {
 
@@ -81,4 +81,4 @@ void append_debug_quoted(std::string& out, std::string_view utf8) {
     out.push_back('"');
 }
 
-}  // namespace vesk::models::debug_text
+}  // namespace vesk::text::debug_text

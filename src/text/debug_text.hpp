@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace vesk::models::debug_text {
+namespace vesk::text::debug_text {
 
 // Appends `utf8` in double quotes. A backslash or double quote gets a backslash before it; tab,
 // carriage return, line feed and NUL become \t, \r, \n and \0; every other control or
@@ -14,4 +14,4 @@ namespace vesk::models::debug_text {
 // does not start a valid UTF-8 sequence is shown as \x and two lowercase hex digits.
 void append_debug_quoted(std::string& out, std::string_view utf8);
 
-}  // namespace vesk::models::debug_text
+}  // namespace vesk::text::debug_text

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace vesk::models::number_text {
+namespace vesk::text::number_text {
 
 namespace {
 
@@ -125,4 +125,4 @@ void append_f64_with_point(std::string& out, double value) {
     append_positional(out, shortest_digits(value), true);
 }
 
-}  // namespace vesk::models::number_text
+}  // namespace vesk::text::number_text

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vesk::models::number_text {
+namespace vesk::text::number_text {
 
 // Decimal digits, no sign, no leading zeros: "0" to "255".
 void append_u8(std::string& out, std::uint8_t value);
@@ -33,4 +33,4 @@ void append_f32_diagnostic(std::string& out, float value);
 // (never an exponent) with at least one digit after the point: "2.0", "-0.0", "0.1".
 void append_f64_with_point(std::string& out, double value);
 
-}  // namespace vesk::models::number_text
+}  // namespace vesk::text::number_text

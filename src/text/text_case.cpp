@@ -5,15 +5,14 @@
 #include <iterator>
 #include <ranges>
 
-#include "text/utf8.hpp"
 #include "text/text_case_tables.hpp"
+#include "text/utf8.hpp"
 
-namespace vesk::text_case {
+namespace vesk::text {
 
 namespace {
 
-namespace utf8 = models::utf8;
-using tables::CaseClass;
+using case_tables::CaseClass;
 
 constexpr char32_t capital_sigma = U'\u03A3';
 constexpr std::string_view small_sigma = "\u03C3";
@@ -28,20 +27,21 @@ const Range* range_at_or_before(const Range (&ranges)[size], char32_t code_point
 }
 
 CaseClass case_class(char32_t code_point) {
-    const auto* range = range_at_or_before(tables::case_class_ranges, code_point);
+    const auto* range = range_at_or_before(case_tables::case_class_ranges, code_point);
     return range != nullptr && code_point <= range->last ? range->case_class : CaseClass::uncased;
 }
 
 void append_lowercase_code_point(std::string& out, char32_t code_point) {
-    const auto* run = range_at_or_before(tables::lowercase_runs, code_point);
+    const auto* run = range_at_or_before(case_tables::lowercase_runs, code_point);
     if (run != nullptr && code_point <= run->last && (code_point - run->first) % run->stride == 0) {
         utf8::append(out,
                      static_cast<char32_t>(static_cast<std::int32_t>(code_point) + run->delta));
         return;
     }
-    const auto* expansion = std::ranges::lower_bound(tables::lowercase_expansions, code_point, {},
-                                                     &tables::LowercaseExpansion::code_point);
-    if (expansion != std::end(tables::lowercase_expansions) &&
+    const auto* expansion =
+        std::ranges::lower_bound(case_tables::lowercase_expansions, code_point, {},
+                                 &case_tables::LowercaseExpansion::code_point);
+    if (expansion != std::end(case_tables::lowercase_expansions) &&
         expansion->code_point == code_point) {
         out.append(expansion->utf8);
         return;
@@ -104,4 +104,4 @@ void append_lowercase(std::string& out, std::string_view text) {
     }
 }
 
-}  // namespace vesk::text_case
+}  // namespace vesk::text

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace vesk::text_case {
+namespace vesk::text {
 
 // Appends `utf8` lower-cased by the full Unicode mapping of every character (A-Z to a-z, İ to
 // "i̇", final Σ to ς and other Σ to σ, ...). Bytes that are not valid UTF-8 are copied unchanged.
 void append_lowercase(std::string& out, std::string_view utf8);
 
-}  // namespace vesk::text_case
+}  // namespace vesk::text

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vesk::text_case::tables {
+namespace vesk::text::case_tables {
 
 // Code points first, first + stride, ... up to last, each lower-cased to itself plus `delta`.
 struct LowercaseRun {
@@ -390,4 +390,4 @@ inline constexpr CaseClassRange case_class_ranges[] = {
     {0xe0020, 0xe007f, CaseClass::case_ignorable}, {0xe0100, 0xe01ef, CaseClass::case_ignorable},
 };
 
-}  // namespace vesk::text_case::tables
+}  // namespace vesk::text::case_tables

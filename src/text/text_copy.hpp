@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace vesk::models {
+namespace vesk::text {
 
 // copy_text for more than 32 bytes: 16 at a time, the last 16 overlapping the ones before.
 inline void copy_long_text(char* to, const char* from, std::size_t size, std::uint64_t& seen) {
@@ -89,4 +89,4 @@ inline void append_text(std::string& target, std::string_view text) {
     });
 }
 
-}  // namespace vesk::models
+}  // namespace vesk::text

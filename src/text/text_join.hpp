@@ -9,7 +9,7 @@
 
 #include "text/text_copy.hpp"
 
-namespace vesk::models {
+namespace vesk::text {
 
 // Sets `target` to `parts` one after another, keeping its capacity. Also correct when a part
 // views `target` itself: that result is built aside, since writing in place would overwrite the
@@ -32,4 +32,4 @@ inline void assign_joined(std::string& target, std::initializer_list<std::string
     for (const std::string_view part : parts) append_text(target, part);
 }
 
-}  // namespace vesk::models
+}  // namespace vesk::text

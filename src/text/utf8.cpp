@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace vesk::models::utf8 {
+namespace vesk::text::utf8 {
 
 Sequence decode(std::string_view text) {
     const auto byte_at = [text](std::size_t index) {
@@ -100,4 +100,4 @@ void append(std::string& out, char32_t code_point) {
     }
 }
 
-}  // namespace vesk::models::utf8
+}  // namespace vesk::text::utf8

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vesk::models::utf8 {
+namespace vesk::text::utf8 {
 
 // The sequence at the front of a text.
 struct Sequence {
@@ -36,4 +36,4 @@ std::optional<Invalid> first_invalid(std::string_view text);
 // Appends the UTF-8 bytes of a code point (U+0000 to U+10FFFF, surrogates excluded).
 void append(std::string& out, char32_t code_point);
 
-}  // namespace vesk::models::utf8
+}  // namespace vesk::text::utf8

@@ -25,7 +25,7 @@
 #include "text/text_copy.hpp"
 #include "text/utf8.hpp"
 
-namespace vesk::models::item_writer {
+namespace vesk::xml {
 
 enum class ItemXmlErrorKind {
     WriteFailed,  // the output buffer refused bytes; the message starts "IO error: "
@@ -66,14 +66,14 @@ namespace detail {
 // Each value type: the most bytes its item text can take, and writing that text at `at`.
 inline std::size_t max_xml_value_size(const std::string& value) { return value.size(); }
 inline std::size_t max_xml_value_size(std::uint8_t) { return 3; }
-inline std::size_t max_xml_value_size(float) { return number_text::f32_item_max_length; }
+inline std::size_t max_xml_value_size(float) { return text::number_text::f32_item_max_length; }
 
 // `valid` is cleared by a text that is not valid UTF-8: one that is not ASCII is checked; numbers
 // are ASCII.
 inline char* put_xml_value(char* at, const std::string& value, bool& valid) {
     std::uint64_t seen = 0;
-    at = copy_text(at, value.data(), value.size(), seen);
-    if (!only_ascii(seen) && utf8::first_invalid(value)) valid = false;
+    at = text::copy_text(at, value.data(), value.size(), seen);
+    if (!text::only_ascii(seen) && text::utf8::first_invalid(value)) valid = false;
     return at;
 }
 inline char* put_xml_value(char* at, std::uint8_t value, bool&) {
@@ -81,18 +81,18 @@ inline char* put_xml_value(char* at, std::uint8_t value, bool&) {
 }
 inline char* put_xml_value(char* at, float value, bool&) {
     std::string text;  // a rating's few digits stay within the small-string buffer
-    number_text::append_f32_item(text, value);
-    return copy_text(at, text.data(), text.size());
+    text::number_text::append_f32_item(text, value);
+    return text::copy_text(at, text.data(), text.size());
 }
 
 inline void append_debug_value(std::string& out, const std::string& value) {
-    debug_text::append_debug_quoted(out, value);
+    text::debug_text::append_debug_quoted(out, value);
 }
 inline void append_debug_value(std::string& out, std::uint8_t value) {
-    number_text::append_u8(out, value);
+    text::number_text::append_u8(out, value);
 }
 inline void append_debug_value(std::string& out, float value) {
-    number_text::append_f32_diagnostic(out, value);
+    text::number_text::append_f32_diagnostic(out, value);
 }
 
 // An item's markup as one constant text, "<root><e1>", "</e1><e2>", ..., "</eN></root>": piece
@@ -218,4 +218,4 @@ std::string diagnostic_form(const Item& item) {
     return out;
 }
 
-}  // namespace vesk::models::item_writer
+}  // namespace vesk::xml

@@ -13,7 +13,7 @@ namespace {
 
 std::string quoted(std::string_view text) {
     std::string out;
-    vesk::models::debug_text::append_debug_quoted(out, text);
+    vesk::text::debug_text::append_debug_quoted(out, text);
     return out;
 }
 
@@ -64,13 +64,13 @@ void test_quoting() {
 
 void test_appends_after_existing_text() {
     std::string out = "name: ";
-    vesk::models::debug_text::append_debug_quoted(out, "x\n");
+    vesk::text::debug_text::append_debug_quoted(out, "x\n");
     CHECK_EQ(out, R"(name: "x\n")");
 }
 
 // The lookup is a binary search over the ranges: they must be sorted, disjoint and merged.
 void test_table_shape() {
-    const auto& ranges = vesk::models::unicode_tables::non_printable;
+    const auto& ranges = vesk::text::unicode_tables::non_printable;
     for (std::size_t index = 0; index < std::size(ranges); ++index) {
         check::Scope scope("range " + std::to_string(index));
         CHECK(ranges[index].first <= ranges[index].last);

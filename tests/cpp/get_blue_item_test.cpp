@@ -8,9 +8,9 @@
 
 namespace {
 
-using vesk::models::item_writer::diagnostic_form;
-using vesk::models::item_writer::item_to_xml;
 using vesk::models::xml_get_blue_model::FeedItem;
+using vesk::xml::diagnostic_form;
+using vesk::xml::item_to_xml;
 
 std::string xml_of(const FeedItem& item) {
     const auto written = item_to_xml(item);

@@ -10,7 +10,7 @@
 
 #include "check.hpp"
 
-namespace writer = vesk::models::item_writer;
+namespace writer = vesk::xml;
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Sample {
 }  // namespace
 
 template <>
-struct vesk::models::item_writer::ItemTable<Sample> {
+struct vesk::xml::ItemTable<Sample> {
     static constexpr std::string_view type_name = "Sample";
     static constexpr std::string_view root = "entry";
     static constexpr std::tuple fields{

@@ -12,8 +12,8 @@ namespace {
 
 using FacebookItem = vesk::models::xml_model::FeedItem;
 using GoogleItem = vesk::models::xml_google_model::FeedItem;
-using vesk::models::item_writer::diagnostic_form;
-using vesk::models::item_writer::item_to_xml;
+using vesk::xml::diagnostic_form;
+using vesk::xml::item_to_xml;
 
 template <class Item>
 std::string xml_of(const Item& item) {

@@ -12,7 +12,7 @@
 
 #include "check.hpp"
 
-namespace nt = vesk::models::number_text;
+namespace nt = vesk::text::number_text;
 
 namespace {
 

@@ -95,15 +95,15 @@ void check_lowercase_cases() {
     for (const LowercaseCase& c : lowercase_cases) {
         check::Scope scope(c.label);
         std::string out;
-        vesk::text_case::append_lowercase(out, c.text);
+        vesk::text::append_lowercase(out, c.text);
         CHECK_EQ(out, c.lowercase);
     }
 }
 
 void check_appends_to_existing_text() {
     std::string out = "https://x/ABC/";
-    vesk::text_case::append_lowercase(out, "LHR");
-    vesk::text_case::append_lowercase(out, "\u03A3");
+    vesk::text::append_lowercase(out, "LHR");
+    vesk::text::append_lowercase(out, "\u03A3");
     CHECK_EQ(out, "https://x/ABC/lhr\u03C3");
 }
 
@@ -118,7 +118,7 @@ int lowercase_lines() {
     std::string_view rest = input;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
-        vesk::text_case::append_lowercase(output, rest.substr(0, end));
+        vesk::text::append_lowercase(output, rest.substr(0, end));
         output.push_back('\n');
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);

@@ -9,9 +9,9 @@
 namespace {
 
 namespace pm = vesk::models::package_json_model;
-using vesk::models::item_writer::diagnostic_form;
-using vesk::models::item_writer::item_to_xml;
 using vesk::models::xml_vp_facebook_model::PackageFeedItem;
+using vesk::xml::diagnostic_form;
+using vesk::xml::item_to_xml;
 
 pm::PackageFareObject palma_package() {
     pm::PackageFareObject fare;

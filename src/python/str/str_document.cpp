@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "text/utf8.hpp"
 #include "python/str/transcode.hpp"
+#include "text/utf8.hpp"
 
-namespace vesk::python {
+namespace vesk::python::str {
 
 namespace {
 
@@ -40,7 +40,7 @@ void copy_characters(int from_kind, const void* from, int to_kind, void* to, std
 }
 
 // The code point of the valid UTF-8 sequence at the front of `text`.
-Py_UCS4 first_code_point(std::string_view text) { return models::utf8::decode(text).code_point; }
+Py_UCS4 first_code_point(std::string_view text) { return text::utf8::decode(text).code_point; }
 
 }  // namespace
 
@@ -153,4 +153,4 @@ PyObject* StrDocument::finish() {
     return std::exchange(str_, nullptr);
 }
 
-}  // namespace vesk::python
+}  // namespace vesk::python::str

@@ -16,9 +16,9 @@
 
 #include "feed/document.hpp"
 
-namespace vesk::python {
+namespace vesk::python::str {
 
-class StrDocument final : public DocumentSink {
+class StrDocument final : public feed::DocumentSink {
 public:
     // `widest_expected`: the widest character the document is expected to hold;
     // `length_expected`: about how many characters it will have.
@@ -49,4 +49,4 @@ private:
     std::size_t faulted_in_ = 0;  // characters whose storage is known to be faulted in
 };
 
-}  // namespace vesk::python
+}  // namespace vesk::python::str

@@ -7,7 +7,7 @@
 #include "python/released_gil.hpp"
 #include "python/str/transcode.hpp"
 
-namespace vesk::python {
+namespace vesk::python::str {
 
 namespace {
 
@@ -100,10 +100,10 @@ bool StrJsonText::raise_encode_error() const {
     return false;
 }
 
-models::json_reader::TextPosition StrJsonText::position_of(std::size_t offset) const {
+json::TextPosition StrJsonText::position_of(std::size_t offset) const {
     const std::size_t target = bytes_before_window_ + offset;
     std::size_t bytes = 0;
-    models::json_reader::TextPosition position{1, 0};
+    json::TextPosition position{1, 0};
     for (std::size_t i = 0; i < length_ && bytes < target; ++i) {
         const Py_UCS4 c = PyUnicode_READ(kind_, characters_, static_cast<Py_ssize_t>(i));
         // A position may fall inside a character: its bytes count up to there.
@@ -139,4 +139,4 @@ std::string StrJsonText::whole_text() const {
     return text;
 }
 
-}  // namespace vesk::python
+}  // namespace vesk::python::str

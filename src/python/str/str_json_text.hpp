@@ -1,5 +1,5 @@
 // The JSON text of a str whose characters are not all ASCII, converted to UTF-8 a window at a
-// time as the reader goes (see models/json_text.hpp): a fare list of any size is read without a
+// time as the reader goes (see json/json_text.hpp): a fare list of any size is read without a
 // converted copy of it. An ASCII str is its own UTF-8 and is read whole, in place.
 #pragma once
 
@@ -12,9 +12,9 @@
 #include "json/json_text.hpp"
 #include "python/progress_report.hpp"
 
-namespace vesk::python {
+namespace vesk::python::str {
 
-class StrJsonText final : public models::json_reader::JsonText {
+class StrJsonText final : public json::JsonText {
 public:
     // `str` is borrowed: the caller's argument outlives the read.
     explicit StrJsonText(PyObject* str);
@@ -28,7 +28,7 @@ public:
         return progress_ == nullptr || progress_->reached(bytes_before_window_ + offset);
     }
     bool rest_is_convertible() override;
-    models::json_reader::TextPosition position_of(std::size_t offset) const override;
+    json::TextPosition position_of(std::size_t offset) const override;
     std::string whole_text() const override;
 
     // The UTF-8 bytes of the whole text, counted (read only for progress reports).
@@ -53,4 +53,4 @@ private:
     ProgressReport* progress_ = nullptr;
 };
 
-}  // namespace vesk::python
+}  // namespace vesk::python::str

@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace vesk::python {
+namespace vesk::python::str {
 
 namespace {
 
@@ -153,4 +153,4 @@ PyObject* str_from_utf8(std::string_view text) {
     return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr);
 }
 
-}  // namespace vesk::python
+}  // namespace vesk::python::str

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace vesk::python {
+namespace vesk::python::str {
 
 // The UTF-8 text of `str` (a str or a subclass): a view of the str's own bytes when it is ASCII,
 // else encoded into `storage`. False with Python's own UnicodeEncodeError set for a str that
@@ -26,4 +26,4 @@ namespace vesk::python {
 // valid UTF-8.
 PyObject* str_from_utf8(std::string_view text);
 
-}  // namespace vesk::python
+}  // namespace vesk::python::str

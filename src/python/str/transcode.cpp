@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace vesk::python::transcode {
+namespace vesk::python::str::transcode {
 
 namespace {
 
@@ -163,4 +163,4 @@ bool has_surrogate(const Unit* units, std::size_t count) {
 template bool has_surrogate(const std::uint16_t*, std::size_t);
 template bool has_surrogate(const std::uint32_t*, std::size_t);
 
-}  // namespace vesk::python::transcode
+}  // namespace vesk::python::str::transcode

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vesk::python::transcode {
+namespace vesk::python::str::transcode {
 
 // The most UTF-8 bytes one character of a str of this width can take.
 template <class Unit>
@@ -66,4 +66,4 @@ Decoded decode(std::string_view, std::uint32_t*, std::size_t, std::uint32_t);
 extern template bool has_surrogate(const std::uint16_t*, std::size_t);
 extern template bool has_surrogate(const std::uint32_t*, std::size_t);
 
-}  // namespace vesk::python::transcode
+}  // namespace vesk::python::str::transcode

@@ -6,7 +6,7 @@
 
 #include "python/str/transcode_kernels.hpp"
 
-namespace vesk::python::transcode::kernels {
+namespace vesk::python::str::transcode::kernels {
 
 namespace {
 
@@ -90,4 +90,4 @@ const KernelSet* avx2_kernels() {
     return __builtin_cpu_supports("avx2") ? &set : nullptr;
 }
 
-}  // namespace vesk::python::transcode::kernels
+}  // namespace vesk::python::str::transcode::kernels

@@ -18,10 +18,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "text/utf8.hpp"
 #include "python/str/transcode.hpp"
+#include "text/utf8.hpp"
 
-namespace vesk::python::transcode::kernels {
+namespace vesk::python::str::transcode::kernels {
 
 inline bool is_surrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
@@ -91,7 +91,7 @@ Decoded decode(std::string_view text, Unit* out, std::size_t room, std::uint32_t
             ++i;
             continue;
         }
-        const models::utf8::Sequence sequence = models::utf8::decode(text.substr(i));
+        const text::utf8::Sequence sequence = text::utf8::decode(text.substr(i));
         if (!sequence.valid) {
             result.stop = Decoded::Stop::Invalid;
             return result;
@@ -127,4 +127,4 @@ constexpr KernelSet kernel_set() {
 // The AVX2 kernels, where the build has them (x86-64); null elsewhere.
 const KernelSet* avx2_kernels();
 
-}  // namespace vesk::python::transcode::kernels
+}  // namespace vesk::python::str::transcode::kernels
