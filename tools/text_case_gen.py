@@ -1,7 +1,7 @@
 """Writes text_case_tables.hpp: the tables of Unicode lower-casing (text_case.cpp).
 
-Run with a Python whose unicodedata holds the Unicode version named below:
-    /root/.pyenv/versions/3.13.0/bin/python3 tools/text_case_gen.py
+Run with a CPython whose unicodedata holds the Unicode version named below (3.13: 15.1.0):
+    python3.13 tools/text_case_gen.py
 
 Everything is read from the running CPython, so the tables lower-case exactly as its str.lower():
 

@@ -1,20 +1,21 @@
 """Writes unicode_tables.hpp: the code points that diagnostic texts show as \\u{hex} escapes.
 
-Run with a Python whose unicodedata holds the Unicode version named below:
-    python3 tools/unicode_tables_gen.py
+Run with a CPython whose unicodedata holds the Unicode version named below (3.13: 15.1.0):
+    python3.13 tools/unicode_tables_gen.py
 """
 
 import sys
 import unicodedata
 from pathlib import Path
 
-UNICODE_VERSION = "14.0.0"
+UNICODE_VERSION = "15.1.0"
 
 # Control, format, surrogate, private-use, unassigned and separator characters, and the
 # grapheme-extending marks (which would otherwise combine with the quote or backslash before them).
 NON_PRINTABLE_CATEGORIES = {"Cc", "Cf", "Cs", "Co", "Cn", "Zl", "Zp", "Zs", "Mn", "Me"}
 
-# Other_Grapheme_Extend of PropList.txt (Unicode 14.0.0); unicodedata has no query for it.
+# Other_Grapheme_Extend of PropList.txt (Unicode 15.1.0, unchanged since 14.0.0); unicodedata has
+# no query for it.
 OTHER_GRAPHEME_EXTEND = [
     (0x09BE, 0x09BE),
     (0x09D7, 0x09D7),
