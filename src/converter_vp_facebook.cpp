@@ -1,8 +1,12 @@
 #include "converter_vp_facebook.hpp"
 
+#include <expected>
+#include <optional>
 #include <source_location>
+#include <string>
 
 #include "base/log.hpp"
+#include "feed/batch.hpp"
 #include "feed/batch_items.hpp"
 #include "feed/envelope.hpp"
 #include "feed/read_failure.hpp"
@@ -36,6 +40,42 @@ void append_envelope_head(std::string& out, std::string_view title, std::string_
 
 void append_envelope_tail(std::string& out) { out.append("\n    </channel>\n    </rss>"); }
 
+// The vacation-package feed's part in the batch skeleton (feed/batch.hpp): a fare whose hotel has
+// no image is skipped; nothing is left to report once every fare is read.
+struct PackageFares {
+    static constexpr std::string_view log_target = converter_vp_facebook::log_target;
+    static constexpr std::string_view separator = "\n";
+    static constexpr std::string_view processed_message =
+        "Processed xml vp_fb package feeds items: ";
+
+    std::string_view title;
+    std::string_view domain;
+
+    void append_envelope_head(std::string& out) const {
+        converter_vp_facebook::append_envelope_head(out, title, domain);
+    }
+    static void append_envelope_tail(std::string& out) {
+        converter_vp_facebook::append_envelope_tail(out);
+    }
+
+    static std::expected<std::size_t, json::ReadError> read_and_append(
+        json::JsonText& json_input, feed::BatchItems& items, base::log::HeldRecords& skipped) {
+        PackageFeedItem item;  // one item reused for every fare, so its buffers are too
+        return models::package_json_model::read_each_package_fare(
+            json_input, [&](const PackageFareObject& fare) {
+                if (!item.assign_package_fare_object(fare)) {
+                    skipped.hold(base::log::Level::Error, std::source_location::current(),
+                                 no_hotel_image_message(fare));
+                    return true;
+                }
+                items.append(item, skipped);
+                return items.at_boundary();
+            });
+    }
+
+    static std::optional<feed::FeedError> report() { return std::nullopt; }
+};
+
 }  // namespace
 
 feed::FeedResult fare_to_vp_facebook_xml(std::string_view json_input) {
@@ -57,37 +97,8 @@ feed::FeedResult fare_to_vp_facebook_xml(std::string_view json_input) {
 feed::BatchResult write_fares_to_vp_facebook_xml(json::JsonText& json_input, std::string_view title,
                                                  std::string_view domain,
                                                  feed::Document& document) {
-    base::log::HeldRecords skipped;  // follow "Parsed", which can only count the fares at the end
-    append_envelope_head(document.text(), title, domain);
-    feed::BatchItems items(document, "\n");
-
-    PackageFeedItem item;  // one item reused for every fare, so its buffers are too
-    // Each fare's item is written as soon as the fare is read.
-    auto fare_count = models::package_json_model::read_each_package_fare(
-        json_input, [&](const PackageFareObject& fare) {
-            if (!item.assign_package_fare_object(fare)) {
-                skipped.hold(base::log::Level::Error, std::source_location::current(),
-                             no_hotel_image_message(fare));
-                return true;
-            }
-            items.append(item, skipped);
-            return document.at_boundary();
-        });
-    if (!fare_count) {
-        return std::unexpected(
-            feed::read_failure::batch_error(log_target, std::move(fare_count.error()), json_input));
-    }
-    base::log::emit(log_target, base::log::Level::Info, std::source_location::current(),
-                    [&] { return "Parsed " + std::to_string(*fare_count) + " fare objects"; });
-    skipped.emit_all(log_target);
-
-    base::log::emit(log_target, base::log::Level::Info, std::source_location::current(), [&] {
-        return "Processed xml vp_fb package feeds items: " + std::to_string(items.count());
-    });
-    append_envelope_tail(document.text());
-    if (!document.finish())
-        return std::unexpected(feed::FeedError{feed::FeedErrorKind::Stopped, {}});
-    return items.count();
+    PackageFares fares{title, domain};
+    return feed::write_batch(fares, json_input, document);
 }
 
 feed::FeedResult fares_to_vp_facebook_xml(std::string_view json_input, std::string_view title,

@@ -16,7 +16,7 @@ namespace vesk::feed {
 class BatchItems {
 public:
     BatchItems(Document& document, std::string_view separator)
-        : document_(document.text()), separator_(separator) {}
+        : document_(document), separator_(separator) {}
 
     // Writes `item` after the items before it. An item that cannot be written leaves no trace in
     // the document; its Error record is held in `skipped`, since it must follow "Parsed", which
@@ -24,10 +24,11 @@ public:
     template <class Item>
     void append(const Item& item, base::log::HeldRecords& skipped,
                 const std::source_location& location = std::source_location::current()) {
-        const std::size_t item_start = document_.size();
-        if (count_ > 0) document_.append(separator_);
-        if (auto written = xml::append_item_xml(document_, item); !written) {
-            document_.resize(item_start);
+        std::string& text = document_.text();
+        const std::size_t item_start = text.size();
+        if (count_ > 0) text.append(separator_);
+        if (auto written = xml::append_item_xml(text, item); !written) {
+            text.resize(item_start);
             skipped.hold(
                 base::log::Level::Error, location,
                 "Error converting fare object to XML, skipping: " + xml::diagnostic_form(item));
@@ -36,11 +37,15 @@ public:
         ++count_;
     }
 
+    // After an item: hands the document's full chunks on (see Document::at_boundary). False when
+    // its sink stopped the batch.
+    [[nodiscard]] bool at_boundary() { return document_.at_boundary(); }
+
     // The number of items written; 64 bits, so no batch can overflow it.
     std::int64_t count() const noexcept { return count_; }
 
 private:
-    std::string& document_;
+    Document& document_;
     std::string_view separator_;
     std::int64_t count_ = 0;
 };

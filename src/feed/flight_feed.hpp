@@ -19,6 +19,8 @@
 //   };
 #pragma once
 
+#include <expected>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -26,6 +28,7 @@
 #include "base/log.hpp"
 #include "base/ordered_text_set.hpp"
 #include "base/text_map.hpp"
+#include "feed/batch.hpp"
 #include "feed/batch_items.hpp"
 #include "feed/document.hpp"
 #include "feed/feed_result.hpp"
@@ -50,68 +53,91 @@ FeedResult single_fare(std::string_view json_input) {
     return std::move(*xml);
 }
 
+// A flight feed's part in the batch skeleton (batch.hpp): each fare's item completed with its
+// landing-page link and image; the airport codes without images reported, and without city
+// names failed, once every fare is read.
+template <class Feed>
+class FlightFares {
+public:
+    static constexpr std::string_view log_target = Feed::log_target;
+    static constexpr std::string_view separator = Feed::separator;
+    static constexpr std::string_view processed_message = "Processed xml feeds items: ";
+
+    FlightFares(std::string_view title, std::string_view domain, const base::TextMap& image_mapping,
+                std::string_view default_image_url, std::string_view landing_page)
+        : title_(title),
+          domain_(domain),
+          image_mapping_(image_mapping),
+          default_image_url_(default_image_url),
+          links_(landing_page) {}
+
+    void append_envelope_head(std::string& out) const {
+        Feed::append_envelope_head(out, title_, domain_);
+    }
+    static void append_envelope_tail(std::string& out) { Feed::append_envelope_tail(out); }
+
+    std::expected<std::size_t, json::ReadError> read_and_append(json::JsonText& json_input,
+                                                                BatchItems& items,
+                                                                base::log::HeldRecords& skipped) {
+        typename Feed::Item item;  // one item reused for every fare, so its buffers are too
+        return models::json_model::read_each_fare(json_input,
+                                                  [&](const models::json_model::FareObject& fare) {
+                                                      complete(item, fare);
+                                                      items.append(item, skipped);
+                                                      return items.at_boundary();
+                                                  });
+    }
+
+    std::optional<FeedError> report() const {
+        if (!with_no_images_.empty()) {
+            base::log::emit(log_target, base::log::Level::Info, std::source_location::current(),
+                            [&] {
+                                return "No image url for: " + with_no_images_.join(",") +
+                                       " trying the DEFAULT_IMAGE_URL";
+                            });
+        }
+        if (!with_no_city_names_.empty()) {
+            return FeedError{FeedErrorKind::InvalidInput,
+                             "No translations available for : " + with_no_city_names_.join(",")};
+        }
+        return std::nullopt;
+    }
+
+private:
+    void complete(typename Feed::Item& item, const models::json_model::FareObject& fare) {
+        item.assign_fare_object(fare);
+        links_.fill(Feed::link(item), fare);  // the link is made straight in the item
+        const auto image = image_mapping_.find(std::string_view(Feed::image_key(item)));
+        Feed::before_image(item, default_image_url_);
+        if (image != image_mapping_.end()) {
+            item.set_image_url(image->second);
+        } else {
+            with_no_images_.insert(Feed::missing_image_entry(item));
+            item.set_image_url(default_image_url_);
+        }
+        Feed::after_image(item);
+        if constexpr (Feed::checks_city_names) {
+            Feed::check_city_names(item, with_no_city_names_);
+        }
+    }
+
+    std::string_view title_;
+    std::string_view domain_;
+    const base::TextMap& image_mapping_;
+    std::string_view default_image_url_;
+    LandingPage links_;
+    base::OrderedTextSet with_no_images_;
+    base::OrderedTextSet with_no_city_names_;
+};
+
 // The whole document for a list of fares, written into `document`: every item completed with its
-// landing-page link and image, inside the feed's envelope. A failure found after some of the
-// document was handed on (a reading error at a later fare, fares without city names) leaves what
-// was handed on to be discarded.
+// landing-page link and image, inside the feed's envelope.
 template <class Feed>
 BatchResult write_batch(json::JsonText& json_input, std::string_view title, std::string_view domain,
                         const base::TextMap& image_mapping, std::string_view default_image_url,
                         std::string_view landing_page, Document& document) {
-    constexpr std::string_view target = Feed::log_target;
-    base::OrderedTextSet with_no_images;
-    base::OrderedTextSet with_no_city_names;
-    base::log::HeldRecords skipped;  // follow "Parsed", which can only count the fares at the end
-
-    Feed::append_envelope_head(document.text(), title, domain);
-    BatchItems items(document, Feed::separator);
-
-    LandingPage links(landing_page);
-    typename Feed::Item item;  // one item reused for every fare, so its buffers are too
-    // Each fare's item is written as soon as the fare is read.
-    auto fare_count = models::json_model::read_each_fare(
-        json_input, [&](const models::json_model::FareObject& fare) {
-            item.assign_fare_object(fare);
-            links.fill(Feed::link(item), fare);  // the link is made straight in the item
-            const auto image = image_mapping.find(std::string_view(Feed::image_key(item)));
-            Feed::before_image(item, default_image_url);
-            if (image != image_mapping.end()) {
-                item.set_image_url(image->second);
-            } else {
-                with_no_images.insert(Feed::missing_image_entry(item));
-                item.set_image_url(default_image_url);
-            }
-            Feed::after_image(item);
-            if constexpr (Feed::checks_city_names) {
-                Feed::check_city_names(item, with_no_city_names);
-            }
-            items.append(item, skipped);
-            return document.at_boundary();
-        });
-    if (!fare_count) {
-        return std::unexpected(
-            read_failure::batch_error(target, std::move(fare_count.error()), json_input));
-    }
-    base::log::emit(target, base::log::Level::Info, std::source_location::current(),
-                    [&] { return "Parsed " + std::to_string(*fare_count) + " fare objects"; });
-    skipped.emit_all(target);
-
-    if (!with_no_images.empty()) {
-        base::log::emit(target, base::log::Level::Info, std::source_location::current(), [&] {
-            return "No image url for: " + with_no_images.join(",") +
-                   " trying the DEFAULT_IMAGE_URL";
-        });
-    }
-    if (!with_no_city_names.empty()) {
-        return std::unexpected(
-            FeedError{FeedErrorKind::InvalidInput,
-                      "No translations available for : " + with_no_city_names.join(",")});
-    }
-    base::log::emit(target, base::log::Level::Info, std::source_location::current(),
-                    [&] { return "Processed xml feeds items: " + std::to_string(items.count()); });
-    Feed::append_envelope_tail(document.text());
-    if (!document.finish()) return std::unexpected(FeedError{FeedErrorKind::Stopped, {}});
-    return items.count();
+    FlightFares<Feed> fares(title, domain, image_mapping, default_image_url, landing_page);
+    return feed::write_batch(fares, json_input, document);
 }
 
 // The whole document for the JSON text of a list of fares, as one text.

@@ -4,19 +4,13 @@
 
 #include "check.hpp"
 #include "flight_fares.hpp"
+#include "item_text.hpp"
 #include "models/xml_get_blue_model.hpp"
 
 namespace {
 
 using vesk::models::xml_get_blue_model::FeedItem;
 using vesk::xml::diagnostic_form;
-using vesk::xml::item_to_xml;
-
-std::string xml_of(const FeedItem& item) {
-    const auto written = item_to_xml(item);
-    CHECK(written.has_value());
-    return written.value_or("<failed>");
-}
 
 void test_from_fare_object() {
     CHECK_EQ(xml_of(FeedItem::from_fare_object(flight_fares::london_paris())),

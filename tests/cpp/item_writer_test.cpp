@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "check.hpp"
+#include "item_text.hpp"
 
 namespace writer = vesk::xml;
 
@@ -36,12 +37,6 @@ struct vesk::xml::ItemTable<Sample> {
 };
 
 namespace {
-
-std::string xml_of(const Sample& sample) {
-    const auto written = writer::item_to_xml(sample);
-    CHECK(written.has_value());
-    return written.value_or("<failed>");
-}
 
 void test_values_written_unchanged() {
     const Sample sample{"Fish & Chips <Ltd> \"q\" 'a'", 255, 4.0F, " Z\u00fcrich\t\r\nend "};

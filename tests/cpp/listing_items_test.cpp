@@ -5,6 +5,7 @@
 
 #include "check.hpp"
 #include "flight_fares.hpp"
+#include "item_text.hpp"
 #include "models/xml_google_model.hpp"
 #include "models/xml_model.hpp"
 
@@ -13,14 +14,6 @@ namespace {
 using FacebookItem = vesk::models::xml_model::FeedItem;
 using GoogleItem = vesk::models::xml_google_model::FeedItem;
 using vesk::xml::diagnostic_form;
-using vesk::xml::item_to_xml;
-
-template <class Item>
-std::string xml_of(const Item& item) {
-    const auto written = item_to_xml(item);
-    CHECK(written.has_value());
-    return written.value_or("<failed>");
-}
 
 // Text of a listing whose image element holds `image`.
 std::string london_paris_listing(std::string_view image) {

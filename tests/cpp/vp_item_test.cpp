@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "check.hpp"
+#include "item_text.hpp"
 #include "models/xml_vp_facebook_model.hpp"
 
 namespace {
@@ -11,7 +12,6 @@ namespace {
 namespace pm = vesk::models::package_json_model;
 using vesk::models::xml_vp_facebook_model::PackageFeedItem;
 using vesk::xml::diagnostic_form;
-using vesk::xml::item_to_xml;
 
 pm::PackageFareObject palma_package() {
     pm::PackageFareObject fare;
@@ -42,12 +42,6 @@ PackageFeedItem built(const pm::PackageFareObject& fare) {
     auto item = PackageFeedItem::from_package_fare_object(fare);
     CHECK(item.has_value());
     return item.value_or(PackageFeedItem{});
-}
-
-std::string xml_of(const PackageFeedItem& item) {
-    const auto written = item_to_xml(item);
-    CHECK(written.has_value());
-    return written.value_or("<failed>");
 }
 
 void test_from_package_fare_object() {
