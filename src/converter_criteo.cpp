@@ -3,15 +3,32 @@
 #include "feed/envelope.hpp"
 #include "feed/flight_feed.hpp"
 #include "models/xml_criteo_model.hpp"
+#include "xml/feed_rules.hpp"
 
 namespace vesk::converter_criteo {
 
 namespace {
 
+// What the items are checked for; every other text element only for markup and characters.
+constexpr xml::CheckedField criteo_checks[] = {
+    {"g:id", xml::checks::required | xml::checks::id},
+    {"g:link", xml::checks::link | xml::checks::required},
+    {"g:image_link", xml::checks::link | xml::checks::required},
+    {"g:price", xml::checks::price_with_currency | xml::checks::required},
+    {"origin_airport", xml::checks::airport_code | xml::checks::required},
+    {"destination_airport", xml::checks::airport_code | xml::checks::required},
+};
+constexpr auto criteo_fields = xml::field_rules<models::xml_criteo_model::FeedItem>(criteo_checks);
+// Criteo takes links of at most 1,024 characters.
+constexpr xml::FeedRules criteo_rules{"criteo", 1024, criteo_fields,
+                                      xml::field_count<models::xml_criteo_model::FeedItem>,
+                                      xml::id_field(criteo_fields)};
+
 struct CriteoFeed {
     using Item = models::xml_criteo_model::FeedItem;
     static constexpr std::string_view log_target = "vesk_fares_to_xml::converter_criteo";
     static constexpr std::string_view separator = "";
+    static constexpr const xml::FeedRules& rules = criteo_rules;
     static constexpr bool checks_city_names = false;
 
     static std::string& link(Item& item) { return item.link; }
@@ -20,7 +37,9 @@ struct CriteoFeed {
     static std::string_view missing_image_entry(const Item& item) {
         return item.destination_airport;
     }
-    static void after_image(Item& item) { item.set_title(item.origin_city, item.destination_city); }
+    static void after_image(Item& item, bool) {
+        item.set_title(item.origin_city, item.destination_city);
+    }
     static void check_city_names(const Item&, base::OrderedTextSet&) {}
     static void append_envelope_head(std::string& out, std::string_view title,
                                      std::string_view domain) {
@@ -50,10 +69,19 @@ feed::BatchResult write_fares_to_criteo_xml(json::JsonText& json_input, std::str
                                             std::string_view domain,
                                             const base::TextMap& image_mapping,
                                             std::string_view default_image_url,
-                                            std::string_view landing_page,
-                                            feed::Document& document) {
+                                            std::string_view landing_page, feed::Document& document,
+                                            const feed::BatchOptions& options) {
     return feed::flight_feed::write_batch<CriteoFeed>(json_input, title, domain, image_mapping,
-                                                      default_image_url, landing_page, document);
+                                                      default_image_url, landing_page, document,
+                                                      options);
+}
+
+const xml::FeedRules& check_rules() { return criteo_rules; }
+
+const xml::DocumentShape& document_shape() {
+    static const xml::DocumentShape shape = xml::document_shape<CriteoFeed::Item>(
+        CriteoFeed::append_envelope_head, CriteoFeed::append_envelope_tail, CriteoFeed::separator);
+    return shape;
 }
 
 std::string complete_xml(std::string_view title, std::string_view domain, std::string_view items) {

@@ -5,9 +5,12 @@
 #include <string_view>
 
 #include "base/text_map.hpp"
+#include "feed/batch_options.hpp"
 #include "feed/document.hpp"
 #include "feed/feed_result.hpp"
 #include "json/json_text.hpp"
+#include "xml/document_check.hpp"
+#include "xml/feed_rules.hpp"
 
 namespace vesk::converter_criteo {
 
@@ -26,8 +29,12 @@ feed::BatchResult write_fares_to_criteo_xml(json::JsonText& json_input, std::str
                                             std::string_view domain,
                                             const base::TextMap& image_mapping,
                                             std::string_view default_image_url,
-                                            std::string_view landing_page,
-                                            feed::Document& document);
+                                            std::string_view landing_page, feed::Document& document,
+                                            const feed::BatchOptions& options);
+
+// The rules the feed's documents are checked against, and the shape its documents have.
+const xml::FeedRules& check_rules();
+const xml::DocumentShape& document_shape();
 
 // Wraps joined item texts in the feed's envelope.
 std::string complete_xml(std::string_view title, std::string_view domain, std::string_view items);

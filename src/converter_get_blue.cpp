@@ -3,15 +3,34 @@
 #include "feed/envelope.hpp"
 #include "feed/flight_feed.hpp"
 #include "models/xml_get_blue_model.hpp"
+#include "xml/feed_rules.hpp"
 
 namespace vesk::converter_get_blue {
 
 namespace {
 
+// What the items are checked for; every other text element only for markup and characters.
+constexpr xml::CheckedField get_blue_checks[] = {
+    {"ID", xml::checks::required | xml::checks::id},
+    {"PRICE", xml::checks::price | xml::checks::required},
+    {"CURRENCY", xml::checks::currency | xml::checks::required},
+    {"LINK", xml::checks::link | xml::checks::required},
+    {"IMAGE_LINK", xml::checks::link | xml::checks::required},
+    {"CUSTOM_LABEL_2", xml::checks::airport_code | xml::checks::required},
+    {"CUSTOM_LABEL_3", xml::checks::airport_code | xml::checks::required},
+    {"ADDITIONAL_IMAGE_LINK", xml::checks::link},
+};
+constexpr auto get_blue_fields =
+    xml::field_rules<models::xml_get_blue_model::FeedItem>(get_blue_checks);
+constexpr xml::FeedRules get_blue_rules{"get-blue", 2084, get_blue_fields,
+                                        xml::field_count<models::xml_get_blue_model::FeedItem>,
+                                        xml::id_field(get_blue_fields)};
+
 struct GetBlueFeed {
     using Item = models::xml_get_blue_model::FeedItem;
     static constexpr std::string_view log_target = "vesk_fares_to_xml::converter_get_blue";
     static constexpr std::string_view separator = "\n";
+    static constexpr const xml::FeedRules& rules = get_blue_rules;
     static constexpr bool checks_city_names = true;
 
     static std::string& link(Item& item) { return item.LINK; }
@@ -22,7 +41,7 @@ struct GetBlueFeed {
         item.set_description();
     }
     static std::string_view missing_image_entry(const Item& item) { return item.DESCRIPTION; }
-    static void after_image(Item&) {}
+    static void after_image(Item&, bool) {}
     static void check_city_names(const Item& item, base::OrderedTextSet& codes) {
         if (item.CUSTOM_LABEL_0.empty()) codes.insert(item.CUSTOM_LABEL_2);
         if (item.CUSTOM_LABEL_1.empty()) codes.insert(item.CUSTOM_LABEL_3);
@@ -52,14 +71,22 @@ feed::FeedResult fares_to_get_blue_xml(std::string_view json_input, std::string_
                                                  default_image_url, landing_page);
 }
 
-feed::BatchResult write_fares_to_get_blue_xml(json::JsonText& json_input, std::string_view title,
-                                              std::string_view domain,
-                                              const base::TextMap& image_mapping,
-                                              std::string_view default_image_url,
-                                              std::string_view landing_page,
-                                              feed::Document& document) {
+feed::BatchResult write_fares_to_get_blue_xml(
+    json::JsonText& json_input, std::string_view title, std::string_view domain,
+    const base::TextMap& image_mapping, std::string_view default_image_url,
+    std::string_view landing_page, feed::Document& document, const feed::BatchOptions& options) {
     return feed::flight_feed::write_batch<GetBlueFeed>(json_input, title, domain, image_mapping,
-                                                       default_image_url, landing_page, document);
+                                                       default_image_url, landing_page, document,
+                                                       options);
+}
+
+const xml::FeedRules& check_rules() { return get_blue_rules; }
+
+const xml::DocumentShape& document_shape() {
+    static const xml::DocumentShape shape = xml::document_shape<GetBlueFeed::Item>(
+        GetBlueFeed::append_envelope_head, GetBlueFeed::append_envelope_tail,
+        GetBlueFeed::separator);
+    return shape;
 }
 
 std::string complete_xml(std::string_view title, std::string_view domain, std::string_view items) {

@@ -12,6 +12,7 @@
 #include "feed/read_failure.hpp"
 #include "models/package_json_model.hpp"
 #include "models/xml_vp_facebook_model.hpp"
+#include "xml/feed_rules.hpp"
 #include "xml/item_writer.hpp"
 
 namespace vesk::converter_vp_facebook {
@@ -40,6 +41,22 @@ void append_envelope_head(std::string& out, std::string_view title, std::string_
 
 void append_envelope_tail(std::string& out) { out.append("\n    </channel>\n    </rss>"); }
 
+// What the items are checked for; every other text element only for markup and characters.
+constexpr xml::CheckedField package_checks[] = {
+    {"g:product_id", xml::checks::required | xml::checks::id},
+    {"g:origin_airport", xml::checks::airport_code | xml::checks::required},
+    {"g:destination_airport", xml::checks::airport_code | xml::checks::required},
+    {"g:image", xml::checks::link | xml::checks::required},
+    {"g:url", xml::checks::link | xml::checks::required},
+    {"g:price", xml::checks::price | xml::checks::required},
+    {"g:currency_code", xml::checks::currency | xml::checks::required},
+    {"g:image_url", xml::checks::link},
+};
+constexpr auto package_fields = xml::field_rules<PackageFeedItem>(package_checks);
+constexpr xml::FeedRules package_rules{"vp-facebook", 2084, package_fields,
+                                       xml::field_count<PackageFeedItem>,
+                                       xml::id_field(package_fields)};
+
 // The vacation-package feed's part in the batch skeleton (feed/batch.hpp): a fare whose hotel has
 // no image is skipped; nothing is left to report once every fare is read.
 struct PackageFares {
@@ -47,11 +64,10 @@ struct PackageFares {
     static constexpr std::string_view separator = "\n";
     static constexpr std::string_view processed_message =
         "Processed xml vp_fb package feeds items: ";
+    static constexpr const xml::FeedRules& rules = package_rules;
 
-    std::string_view title;
-    std::string_view domain;
-
-    void append_envelope_head(std::string& out) const {
+    static void append_envelope_head(std::string& out, std::string_view title,
+                                     std::string_view domain) {
         converter_vp_facebook::append_envelope_head(out, title, domain);
     }
     static void append_envelope_tail(std::string& out) {
@@ -95,10 +111,10 @@ feed::FeedResult fare_to_vp_facebook_xml(std::string_view json_input) {
 }
 
 feed::BatchResult write_fares_to_vp_facebook_xml(json::JsonText& json_input, std::string_view title,
-                                                 std::string_view domain,
-                                                 feed::Document& document) {
-    PackageFares fares{title, domain};
-    return feed::write_batch(fares, json_input, document);
+                                                 std::string_view domain, feed::Document& document,
+                                                 const feed::BatchOptions& options) {
+    PackageFares fares;
+    return feed::write_batch(fares, json_input, title, domain, document, options);
 }
 
 feed::FeedResult fares_to_vp_facebook_xml(std::string_view json_input, std::string_view title,
@@ -108,9 +124,17 @@ feed::FeedResult fares_to_vp_facebook_xml(std::string_view json_input, std::stri
     // Items are shorter than the package fares they come from; a quarter more spares copying the
     // document as it grows for fares with few keys the item does not use.
     document.text().reserve(json_input.size() + json_input.size() / 4 + 4096);
-    auto written = write_fares_to_vp_facebook_xml(json, title, domain, document);
+    auto written = write_fares_to_vp_facebook_xml(json, title, domain, document, {});
     if (!written) return std::unexpected(std::move(written.error()));
     return std::move(document).take_text();
+}
+
+const xml::FeedRules& check_rules() { return package_rules; }
+
+const xml::DocumentShape& document_shape() {
+    static const xml::DocumentShape shape = xml::document_shape<PackageFeedItem>(
+        append_envelope_head, append_envelope_tail, PackageFares::separator);
+    return shape;
 }
 
 std::string complete_xml(std::string_view title, std::string_view domain, std::string_view items) {

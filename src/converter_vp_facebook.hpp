@@ -4,9 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "feed/batch_options.hpp"
 #include "feed/document.hpp"
 #include "feed/feed_result.hpp"
 #include "json/json_text.hpp"
+#include "xml/document_check.hpp"
+#include "xml/feed_rules.hpp"
 
 namespace vesk::converter_vp_facebook {
 
@@ -20,7 +23,12 @@ feed::FeedResult fares_to_vp_facebook_xml(std::string_view json_input, std::stri
 // The whole feed document for the JSON text of an array of package fares, written into `document`
 // as it is produced; the number of items written.
 feed::BatchResult write_fares_to_vp_facebook_xml(json::JsonText& json_input, std::string_view title,
-                                                 std::string_view domain, feed::Document& document);
+                                                 std::string_view domain, feed::Document& document,
+                                                 const feed::BatchOptions& options);
+
+// The rules the feed's documents are checked against, and the shape its documents have.
+const xml::FeedRules& check_rules();
+const xml::DocumentShape& document_shape();
 
 // Wraps joined item texts in the feed's envelope.
 std::string complete_xml(std::string_view title, std::string_view domain, std::string_view items);

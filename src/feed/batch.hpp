@@ -8,40 +8,69 @@
 //       static constexpr std::string_view log_target;         // "vesk_fares_to_xml::converter..."
 //       static constexpr std::string_view separator;          // between two item texts
 //       static constexpr std::string_view processed_message;  // "Processed ...: " + item count
-//       void append_envelope_head(std::string& out);
+//       static constexpr const xml::FeedRules& rules;         // what its items are checked for
+//       static void append_envelope_head(std::string& out, std::string_view title,
+//                                        std::string_view domain);
+//       static void append_envelope_tail(std::string& out);
 //       // Reads every fare and appends its item; the number of fares read, or the read's error.
 //       std::expected<std::size_t, json::ReadError> read_and_append(
 //           json::JsonText& json_input, BatchItems& items, base::log::HeldRecords& skipped);
 //       // After "Parsed" and the skipped items' records: what the fares left to report, or the
 //       // failure they amount to.
 //       std::optional<FeedError> report();
-//       void append_envelope_tail(std::string& out);
 //   };
 #pragma once
 
 #include <source_location>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/log.hpp"
 #include "feed/batch_items.hpp"
+#include "feed/batch_options.hpp"
 #include "feed/document.hpp"
 #include "feed/feed_result.hpp"
 #include "feed/read_failure.hpp"
 #include "json/json_text.hpp"
+#include "text/number_text.hpp"
+#include "xml/escape.hpp"
+#include "xml/well_formed.hpp"
 
 namespace vesk::feed {
+
+namespace batch_detail {
+
+// The failure of an escaped batch whose setting holds a character that no escaping can make
+// acceptable; nothing of the document is written then.
+std::optional<FeedError> unacceptable_setting(std::string_view title, std::string_view domain);
+
+}  // namespace batch_detail
 
 // Writes the whole document of `fares` into `document`; the number of items written. A failure
 // found after some of the document was handed on (a reading error at a later fare, fares without
 // city names) leaves what was handed on to be discarded.
 template <class Fares>
-BatchResult write_batch(Fares& fares, json::JsonText& json_input, Document& document) {
+BatchResult write_batch(Fares& fares, json::JsonText& json_input, std::string_view title,
+                        std::string_view domain, Document& document, const BatchOptions& options) {
     constexpr std::string_view target = Fares::log_target;
     base::log::HeldRecords skipped;  // follow "Parsed", which can only count the fares at the end
 
-    fares.append_envelope_head(document.text());
-    BatchItems items(document, Fares::separator);
+    std::string escaped_title;
+    std::string escaped_domain;
+    if (options.escape) {
+        if (auto failure = batch_detail::unacceptable_setting(title, domain)) {
+            return std::unexpected(std::move(*failure));
+        }
+        escaped_title = xml::escaped(title, xml::TextPlace::Element);
+        escaped_domain = xml::escaped(domain, xml::TextPlace::Attribute);
+        title = escaped_title;
+        domain = escaped_domain;
+    }
+    if (options.check != nullptr) options.check->check_envelope(title, domain);
+    Fares::append_envelope_head(document.text(), title, domain);
+
+    BatchItems items(document, Fares::separator, Fares::rules, options);
     auto fare_count = fares.read_and_append(json_input, items, skipped);
     if (!fare_count) {
         return std::unexpected(
@@ -55,7 +84,7 @@ BatchResult write_batch(Fares& fares, json::JsonText& json_input, Document& docu
     base::log::emit(target, base::log::Level::Info, std::source_location::current(), [&] {
         return std::string(Fares::processed_message) + std::to_string(items.count());
     });
-    fares.append_envelope_tail(document.text());
+    Fares::append_envelope_tail(document.text());
     if (!document.finish()) return std::unexpected(FeedError{FeedErrorKind::Stopped, {}});
     return items.count();
 }

@@ -1,5 +1,5 @@
 // The items of a batch document: written one after another into the document, with the feed's
-// separator between neighbours only.
+// separator between neighbours only; escaped and checked on the way when the caller asks.
 #pragma once
 
 #include <cstdint>
@@ -8,22 +8,33 @@
 #include <string_view>
 
 #include "base/log.hpp"
+#include "feed/batch_options.hpp"
 #include "feed/document.hpp"
+#include "text/number_text.hpp"
+#include "xml/feed_check.hpp"
+#include "xml/feed_rules.hpp"
+#include "xml/item_texts.hpp"
 #include "xml/item_writer.hpp"
 
 namespace vesk::feed {
 
 class BatchItems {
 public:
-    BatchItems(Document& document, std::string_view separator)
-        : document_(document), separator_(separator) {}
+    BatchItems(Document& document, std::string_view separator, const xml::FeedRules& rules,
+               const BatchOptions& options)
+        : document_(document), separator_(separator), rules_(rules), options_(options) {}
 
-    // Writes `item` after the items before it. An item that cannot be written leaves no trace in
-    // the document; its Error record is held in `skipped`, since it must follow "Parsed", which
-    // can only be logged once every fare has been read.
+    // Writes `item` after the items before it. An item that cannot be written, or that holds a
+    // character XML forbids in an escaped document, leaves no trace in the document; its Error
+    // record is held in `skipped`, since it must follow "Parsed", which can only be logged once
+    // every fare has been read.
     template <class Item>
-    void append(const Item& item, base::log::HeldRecords& skipped,
+    void append(Item& item, base::log::HeldRecords& skipped,
                 const std::source_location& location = std::source_location::current()) {
+        if (options_.escape) {
+            if (left_out(xml::field_texts(item), skipped, location)) return;
+            xml::escape_texts(item, rules_);
+        }
         std::string& text = document_.text();
         const std::size_t item_start = text.size();
         if (count_ > 0) text.append(separator_);
@@ -35,6 +46,7 @@ public:
             return;
         }
         ++count_;
+        if (options_.check != nullptr) options_.check->check_item(xml::field_texts(item));
     }
 
     // After an item: hands the document's full chunks on (see Document::at_boundary). False when
@@ -45,8 +57,28 @@ public:
     std::int64_t count() const noexcept { return count_; }
 
 private:
+    // Whether an item with these texts must be left out of an escaped document (escaping cannot
+    // make a forbidden character acceptable); if so, holds its record and counts it.
+    bool left_out(std::span<const std::string_view> texts, base::log::HeldRecords& skipped,
+                  const std::source_location& location) {
+        const auto forbidden = xml::first_forbidden(texts, rules_);
+        if (!forbidden) return false;
+        std::string message = "Item `";
+        message.append(texts[rules_.fields[rules_.id_field].index])
+            .append("` left out: its ")
+            .append(forbidden->field->element)
+            .append(" holds U+");
+        text::number_text::append_code_point_hex(message, forbidden->character);
+        message.append(", which XML 1.0 does not allow");
+        skipped.hold(base::log::Level::Error, location, std::move(message));
+        if (options_.check != nullptr) options_.check->count_left_out(texts, *forbidden->field);
+        return true;
+    }
+
     Document& document_;
     std::string_view separator_;
+    const xml::FeedRules& rules_;
+    const BatchOptions& options_;
     std::int64_t count_ = 0;
 };
 

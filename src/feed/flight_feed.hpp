@@ -10,12 +10,14 @@
 //       static const std::string& image_key(const Item&);  // looked up in the image map
 //       static void before_image(Item&, std::string_view default_image_url);
 //       static std::string_view missing_image_entry(const Item&);
-//       static void after_image(Item&);
+//       // After the image; `escaping` when the writer escapes every text itself.
+//       static void after_image(Item&, bool escaping);
 //       static void check_city_names(const Item&, OrderedTextSet& codes);
 //       static constexpr bool checks_city_names;            // Facebook and get_blue
 //       static void append_envelope_head(std::string& out, std::string_view title,
 //                                        std::string_view domain);
 //       static void append_envelope_tail(std::string& out);
+//       static constexpr const xml::FeedRules& rules;       // what its items are checked for
 //   };
 #pragma once
 
@@ -30,12 +32,14 @@
 #include "base/text_map.hpp"
 #include "feed/batch.hpp"
 #include "feed/batch_items.hpp"
+#include "feed/batch_options.hpp"
 #include "feed/document.hpp"
 #include "feed/feed_result.hpp"
 #include "feed/landing_page.hpp"
 #include "feed/read_failure.hpp"
 #include "json/json_text.hpp"
 #include "models/json_model.hpp"
+#include "xml/feed_rules.hpp"
 #include "xml/item_writer.hpp"
 
 namespace vesk::feed::flight_feed {
@@ -62,17 +66,18 @@ public:
     static constexpr std::string_view log_target = Feed::log_target;
     static constexpr std::string_view separator = Feed::separator;
     static constexpr std::string_view processed_message = "Processed xml feeds items: ";
+    static constexpr const xml::FeedRules& rules = Feed::rules;
 
-    FlightFares(std::string_view title, std::string_view domain, const base::TextMap& image_mapping,
-                std::string_view default_image_url, std::string_view landing_page)
-        : title_(title),
-          domain_(domain),
-          image_mapping_(image_mapping),
+    FlightFares(const base::TextMap& image_mapping, std::string_view default_image_url,
+                std::string_view landing_page, bool escaping)
+        : image_mapping_(image_mapping),
           default_image_url_(default_image_url),
-          links_(landing_page) {}
+          links_(landing_page),
+          escaping_(escaping) {}
 
-    void append_envelope_head(std::string& out) const {
-        Feed::append_envelope_head(out, title_, domain_);
+    static void append_envelope_head(std::string& out, std::string_view title,
+                                     std::string_view domain) {
+        Feed::append_envelope_head(out, title, domain);
     }
     static void append_envelope_tail(std::string& out) { Feed::append_envelope_tail(out); }
 
@@ -115,17 +120,16 @@ private:
             with_no_images_.insert(Feed::missing_image_entry(item));
             item.set_image_url(default_image_url_);
         }
-        Feed::after_image(item);
+        Feed::after_image(item, escaping_);
         if constexpr (Feed::checks_city_names) {
             Feed::check_city_names(item, with_no_city_names_);
         }
     }
 
-    std::string_view title_;
-    std::string_view domain_;
     const base::TextMap& image_mapping_;
     std::string_view default_image_url_;
     LandingPage links_;
+    bool escaping_;
     base::OrderedTextSet with_no_images_;
     base::OrderedTextSet with_no_city_names_;
 };
@@ -135,9 +139,10 @@ private:
 template <class Feed>
 BatchResult write_batch(json::JsonText& json_input, std::string_view title, std::string_view domain,
                         const base::TextMap& image_mapping, std::string_view default_image_url,
-                        std::string_view landing_page, Document& document) {
-    FlightFares<Feed> fares(title, domain, image_mapping, default_image_url, landing_page);
-    return feed::write_batch(fares, json_input, document);
+                        std::string_view landing_page, Document& document,
+                        const BatchOptions& options) {
+    FlightFares<Feed> fares(image_mapping, default_image_url, landing_page, options.escape);
+    return feed::write_batch(fares, json_input, title, domain, document, options);
 }
 
 // The whole document for the JSON text of a list of fares, as one text.
@@ -151,7 +156,7 @@ FeedResult batch(std::string_view json_input, std::string_view title, std::strin
     // room for half as much again spares copying the document as it grows.
     document.text().reserve(json_input.size() + json_input.size() / 2 + 4096);
     auto written = write_batch<Feed>(json, title, domain, image_mapping, default_image_url,
-                                     landing_page, document);
+                                     landing_page, document, BatchOptions{});
     if (!written) return std::unexpected(std::move(written.error()));
     return std::move(document).take_text();
 }

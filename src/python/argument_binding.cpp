@@ -20,7 +20,7 @@ public:
     }
 
     bool take_positional(std::span<PyObject* const> values) const {
-        const std::size_t capacity = signature_.parameters.size();
+        const std::size_t capacity = signature_.positional();
         if (values.size() > capacity) {
             const std::string takes = signature_.optional == 0
                                           ? std::to_string(capacity)
@@ -57,7 +57,7 @@ public:
         return true;
     }
 
-    // Leaves omitted optional parameters at None.
+    // Leaves omitted optional parameters at None, and omitted flags at False.
     bool check_all_bound() const {
         std::vector<std::string_view> missing;
         for (std::size_t i = 0; i < bound_.size(); ++i) {
@@ -65,7 +65,7 @@ public:
             if (i < signature_.required()) {
                 missing.push_back(signature_.parameters[i]);
             } else {
-                bound_[i] = Py_None;
+                bound_[i] = i < signature_.positional() ? Py_None : Py_False;
             }
         }
         if (missing.empty()) return true;

@@ -1,7 +1,8 @@
 // Binding the arguments of a call to the parameters of a Signature.
 //
-// Every parameter is required and may be given by position or by keyword. Both entry points
-// report mistakes with the same TypeError texts, naming the callable as "Owner.name()".
+// A parameter is given by position or by keyword, but for the keyword-only flags that close some
+// signatures. Both entry points report mistakes with the same TypeError texts, naming the
+// callable as "Owner.name()".
 #pragma once
 
 #include <Python.h>

@@ -195,4 +195,11 @@ bool convert_argument(std::string_view parameter, PyObject* value, std::uint8_t&
     return convert_named(parameter, value, number, to_u8);
 }
 
+bool convert_argument(std::string_view /*parameter*/, PyObject* value, bool& flag) {
+    const int truth = PyObject_IsTrue(value);
+    if (truth < 0) return false;
+    flag = truth != 0;
+    return true;
+}
+
 }  // namespace vesk::python

@@ -160,6 +160,9 @@ private:
 [[nodiscard]] bool convert_argument(std::string_view parameter, PyObject* value,
                                     base::TextMap& map);
 
+// Any object, by its truth value (a keyword-only flag).
+[[nodiscard]] bool convert_argument(std::string_view parameter, PyObject* value, bool& flag);
+
 // Any object that the integer protocol accepts (int, bool, objects with __index__), from 0 to
 // 255. Outside the signed 64-bit range Python's own OverflowError is raised.
 [[nodiscard]] bool convert_argument(std::string_view parameter, PyObject* value,

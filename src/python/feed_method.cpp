@@ -17,8 +17,14 @@ PyObject* raise_feed_error(const feed::FeedError& failure) {
         }
         return nullptr;
     }
-    // Every failure kind is raised the same way: plain OSError whose only argument is the
-    // message, so errno and strerror stay None.
+    if (failure.kind == feed::FeedErrorKind::InvalidSetting) {
+        const OwnedRef text = OwnedRef::steal(PyUnicode_DecodeUTF8(
+            failure.message.data(), static_cast<Py_ssize_t>(failure.message.size()), "replace"));
+        if (text) PyErr_SetObject(PyExc_ValueError, text.get());
+        return nullptr;
+    }
+    // Every failure of the contract's operations is raised the same way: plain OSError whose only
+    // argument is the message, so errno and strerror stay None.
     const std::string& message = failure.message;
     const OwnedRef text = OwnedRef::steal(
         PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace"));

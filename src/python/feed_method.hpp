@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "feed/batch_options.hpp"
 #include "feed/document.hpp"
 #include "feed/feed_result.hpp"
 #include "json/json_text.hpp"
@@ -57,15 +58,17 @@ struct ConvertedPrefix<Params, std::index_sequence<I...>> {
     using type = std::tuple<Converted<std::tuple_element_t<I, Params>>...>;
 };
 
-// A batch writing its document: the fare list, the settings, then the document.
+// A batch writing its document: the fare list, the settings, then the document and the options.
 template <class... Params>
 struct OperationTraits<feed::BatchResult (*)(json::JsonText&, Params...)> {
-    static_assert(std::is_same_v<std::tuple_element_t<sizeof...(Params) - 1, std::tuple<Params...>>,
-                                 feed::Document&>);
-    using Arguments =
-        typename ConvertedPrefix<std::tuple<Params...>,
-                                 std::make_index_sequence<sizeof...(Params) - 1>>::type;
-    static constexpr std::size_t arity = sizeof...(Params);  // the fare list and the settings
+    static constexpr std::size_t setting_count = sizeof...(Params) - 2;
+    static_assert(std::is_same_v<std::tuple_element_t<setting_count, std::tuple<Params...>>,
+                                 feed::Document&> &&
+                  std::is_same_v<std::tuple_element_t<setting_count + 1, std::tuple<Params...>>,
+                                 const feed::BatchOptions&>);
+    using Arguments = typename ConvertedPrefix<std::tuple<Params...>,
+                                               std::make_index_sequence<setting_count>>::type;
+    static constexpr std::size_t arity = setting_count + 1;  // the fare list and the settings
 };
 
 // Converts parameter `First + I` into element I of `arguments`, in parameter order, and stops at
@@ -144,7 +147,9 @@ PyObject* batch_method(PyObject* /*self*/, PyObject* const* args, Py_ssize_t nar
                              fares.length() + fares.length() / 4 + 4096);
         feed::Document document(&str);
         const feed::BatchResult written = std::apply(
-            [&](auto&... setting) { return Operation(fares.text(), setting..., document); },
+            [&](auto&... setting) {
+                return Operation(fares.text(), setting..., document, feed::BatchOptions{});
+            },
             settings);
         if (!written) return raise_feed_error(written.error());
         return str.finish();

@@ -14,8 +14,10 @@
 #include "converter_vp_facebook.hpp"
 #include "python/argument_binding.hpp"
 #include "python/argument_conversion.hpp"
+#include "python/check_function.hpp"
 #include "python/cpp_exception_boundary.hpp"
 #include "python/feed_method.hpp"
+#include "python/feed_report.hpp"
 #include "python/logging_bridge.hpp"
 #include "python/owned_ref.hpp"
 #include "python/signature.hpp"
@@ -66,27 +68,32 @@ constexpr Signature fares_to_vp_facebook_xml{class_name, "fares_to_vp_facebook_x
 
 // The streaming functions of the module: a batch method's parameters, then the writable and an
 // optional progress callable.
-constexpr std::array<std::string_view, 8> flight_stream_parameters{
-    "fare_objects_list", "feed_title",   "domain", "image_mapping",
-    "default_image_url", "landing_page", "out",    "progress"};
-constexpr std::array<std::string_view, 5> package_stream_parameters{
-    "fare_objects_list", "feed_title", "domain", "out", "progress"};
+constexpr std::array<std::string_view, 10> flight_stream_parameters{
+    "fare_objects_list", "feed_title", "domain",   "image_mapping", "default_image_url",
+    "landing_page",      "out",        "progress", "escape",        "check"};
+constexpr std::array<std::string_view, 7> package_stream_parameters{
+    "fare_objects_list", "feed_title", "domain", "out", "progress", "escape", "check"};
 
-#define VESK_STREAM_DOC(METHOD, FAILURES)                                                        \
-    "Writes the feed document that Converter." METHOD                                            \
-    " returns to out, in chunks as it is\n"                                                      \
-    "produced, and returns the number of items written.\n\n"                                     \
-    "fare_objects_list is the JSON text of the fares: a str, or a bytes-like object (bytes,\n"   \
-    "bytearray, memoryview, mmap.mmap) holding UTF-8, read in place. out is a binary writable\n" \
-    "(a file opened \"wb\", gzip.GzipFile, io.BytesIO, sys.stdout.buffer): out.write() is\n"     \
-    "called with bytes of at most 1 MiB, whose concatenation is exactly the UTF-8 of the\n"      \
-    "method's document; the method's log records are emitted as it emits them. progress, when\n" \
-    "given, is called with (input bytes read, input bytes in total) about once per MiB of\n"     \
-    "input and once at the end.\n\n"                                                             \
-    "Raises what the method raises. A failure found after some chunks were written (" FAILURES   \
-    ") raises the method's OSError: what was written must then be discarded. An exception\n"     \
-    "raised by out.write() or progress stops the call and propagates. Other threads run while\n" \
-    "the document is made, unless fare_objects_list is a writable buffer (a bytearray, say)."
+#define VESK_STREAM_DOC(METHOD, FAILURES)                                                         \
+    "Writes the feed document that Converter." METHOD                                             \
+    " returns to out, in chunks as it is\n"                                                       \
+    "produced, and returns the number of items written.\n\n"                                      \
+    "fare_objects_list is the JSON text of the fares: a str, or a bytes-like object (bytes,\n"    \
+    "bytearray, memoryview, mmap.mmap) holding UTF-8, read in place. out is a binary writable\n"  \
+    "(a file opened \"wb\", gzip.GzipFile, io.BytesIO, sys.stdout.buffer): out.write() is\n"      \
+    "called with bytes of at most 1 MiB, whose concatenation is exactly the UTF-8 of the\n"       \
+    "method's document; the method's log records are emitted as it emits them. progress, when\n"  \
+    "given, is called with (input bytes read, input bytes in total) about once per MiB of\n"      \
+    "input and once at the end.\n\n"                                                              \
+    "Raises what the method raises. A failure found after some chunks were written (" FAILURES    \
+    ") raises the method's OSError: what was written must then be discarded. An exception\n"      \
+    "raised by out.write() or progress stops the call and propagates. Other threads run while\n"  \
+    "the document is made, unless fare_objects_list is a writable buffer (a bytearray, say).\n\n" \
+    "escape=True writes every text escaped (& < > as entity references, and the double quote\n"   \
+    "in the self link), so the document always parses; an item holding a character that XML\n"    \
+    "1.0 forbids is then left out and logged, and such a title or domain raises ValueError.\n"    \
+    "check=True checks every item against the platform's rules as it is written and returns\n"    \
+    "the FeedReport instead of the number of items."
 
 constexpr Signature write_fares_to_facebook{
     {},
@@ -95,19 +102,22 @@ constexpr Signature write_fares_to_facebook{
     1,
     VESK_STREAM_DOC("fares_to_facebook",
                     "a reading error at a later fare, or fares without\n"
-                    "city names, which is found at the end")};
+                    "city names, which is found at the end"),
+    2};
 constexpr Signature write_fares_to_google_xml{
     {},
     "write_fares_to_google_xml",
     flight_stream_parameters,
     1,
-    VESK_STREAM_DOC("fares_to_google_xml", "a reading error at a later fare")};
+    VESK_STREAM_DOC("fares_to_google_xml", "a reading error at a later fare"),
+    2};
 constexpr Signature write_fares_to_criteo_xml{
     {},
     "write_fares_to_criteo_xml",
     flight_stream_parameters,
     1,
-    VESK_STREAM_DOC("fares_to_criteo_xml", "a reading error at a later fare")};
+    VESK_STREAM_DOC("fares_to_criteo_xml", "a reading error at a later fare"),
+    2};
 constexpr Signature write_fares_to_get_blue_xml{
     {},
     "write_fares_to_get_blue_xml",
@@ -115,13 +125,15 @@ constexpr Signature write_fares_to_get_blue_xml{
     1,
     VESK_STREAM_DOC("fares_to_get_blue_xml",
                     "a reading error at a later fare, or fares without\n"
-                    "city names, which is found at the end")};
+                    "city names, which is found at the end"),
+    2};
 constexpr Signature write_fares_to_vp_facebook_xml{
     {},
     "write_fares_to_vp_facebook_xml",
     package_stream_parameters,
     1,
-    VESK_STREAM_DOC("fares_to_vp_facebook_xml", "a reading error at a later fare")};
+    VESK_STREAM_DOC("fares_to_vp_facebook_xml", "a reading error at a later fare"),
+    2};
 #undef VESK_STREAM_DOC
 
 template <const Signature& S, auto Function>
@@ -142,10 +154,11 @@ constexpr PyMethodDef batch_definition() {
     return definition<S, &python::batch_method<S, Operation>>();
 }
 
-// A streaming function of the module: its operation writes the document to a writable.
-template <const Signature& S, auto Operation>
+// A streaming function of the module: its operation writes the document to a writable, checked
+// against `Rules` when asked.
+template <const Signature& S, auto Operation, auto Rules>
 constexpr PyMethodDef stream_definition() {
-    const auto function = &python::stream_function<S, Operation>;
+    const auto function = &python::stream_function<S, Operation, Rules>;
     return {S.name.data(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function)),
             METH_FASTCALL | METH_KEYWORDS, python::function_doc<S>()};
 }
@@ -189,13 +202,20 @@ PyMethodDef converter_reduce_definition = {"__reduce__", converter_reduce, METH_
 
 // In __all__ after "Converter".
 PyMethodDef module_functions[] = {
-    stream_definition<write_fares_to_facebook, &converter::write_fares_to_facebook_xml>(),
-    stream_definition<write_fares_to_google_xml, &converter_google::write_fares_to_google_xml>(),
-    stream_definition<write_fares_to_criteo_xml, &converter_criteo::write_fares_to_criteo_xml>(),
-    stream_definition<write_fares_to_get_blue_xml,
-                      &converter_get_blue::write_fares_to_get_blue_xml>(),
+    stream_definition<write_fares_to_facebook, &converter::write_fares_to_facebook_xml,
+                      &converter::check_rules>(),
+    stream_definition<write_fares_to_google_xml, &converter_google::write_fares_to_google_xml,
+                      &converter_google::check_rules>(),
+    stream_definition<write_fares_to_criteo_xml, &converter_criteo::write_fares_to_criteo_xml,
+                      &converter_criteo::check_rules>(),
+    stream_definition<write_fares_to_get_blue_xml, &converter_get_blue::write_fares_to_get_blue_xml,
+                      &converter_get_blue::check_rules>(),
     stream_definition<write_fares_to_vp_facebook_xml,
-                      &converter_vp_facebook::write_fares_to_vp_facebook_xml>(),
+                      &converter_vp_facebook::write_fares_to_vp_facebook_xml,
+                      &converter_vp_facebook::check_rules>(),
+    {python::check_feed_signature.name.data(),
+     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&python::check_feed)),
+     METH_FASTCALL | METH_KEYWORDS, python::function_doc<python::check_feed_signature>()},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -309,6 +329,9 @@ PyObject* create_module() {
     }
     for (const PyMethodDef* function = module_functions; function->ml_name != nullptr; ++function) {
         if (!add_to_all(module.get(), function->ml_name)) return nullptr;
+    }
+    if (!python::add_feed_report_type(module.get()) || !add_to_all(module.get(), "FeedReport")) {
+        return nullptr;
     }
     return module.release();
 }

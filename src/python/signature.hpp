@@ -11,13 +11,16 @@ namespace vesk::python {
 struct Signature {
     std::string_view owner;  // the class, e.g. "Converter"; empty for a function of the module
     std::string_view name;   // e.g. "fare_to_facebook"; "__new__" for the constructor
-    // By position or by keyword; all required but the last `optional` ones, which default to None.
+    // By position or by keyword, all required but the `optional` ones, which default to None;
+    // then the last `keyword_only` ones, flags given by keyword only, which default to False.
     std::span<const std::string_view> parameters;
     std::size_t optional = 0;
     // The docstring after the text signature; none for the Converter's members.
     std::string_view doc = {};
+    std::size_t keyword_only = 0;
 
-    constexpr std::size_t required() const { return parameters.size() - optional; }
+    constexpr std::size_t positional() const { return parameters.size() - keyword_only; }
+    constexpr std::size_t required() const { return positional() - optional; }
 };
 
 }  // namespace vesk::python

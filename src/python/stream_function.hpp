@@ -1,6 +1,6 @@
 // The body of the module's streaming functions: bind and convert like the batch methods, write the
 // document to a binary writable in chunks as the batch produces it, and return the number of
-// items written.
+// items written, or with `check` the report of the document's check.
 #pragma once
 
 #include <Python.h>
@@ -10,29 +10,35 @@
 #include <tuple>
 #include <utility>
 
+#include "feed/batch_options.hpp"
 #include "feed/document.hpp"
 #include "feed/feed_result.hpp"
 #include "python/argument_binding.hpp"
 #include "python/argument_conversion.hpp"
 #include "python/cpp_exception_boundary.hpp"
 #include "python/feed_method.hpp"
+#include "python/feed_report.hpp"
 #include "python/progress_report.hpp"
 #include "python/released_gil.hpp"
 #include "python/signature.hpp"
 #include "python/writable_document.hpp"
+#include "xml/feed_check.hpp"
 
 namespace vesk::python {
 
 // A METH_FASTCALL | METH_KEYWORDS function that streams the batch `Operation` under signature
-// `S`: the operation's parameters, then `out` and the optional `progress`.
-template <const Signature& S, auto Operation>
+// `S`: the operation's parameters, then `out`, the optional `progress` and the keyword-only flags
+// `escape` and `check`; `Rules` gives the rules the feed's items are checked against.
+template <const Signature& S, auto Operation, auto Rules>
 PyObject* stream_function(PyObject* /*module*/, PyObject* const* args, Py_ssize_t nargs,
                           PyObject* kwnames) noexcept {
     using Traits = feed_method_detail::OperationTraits<decltype(Operation)>;
-    static_assert(Traits::arity + 2 == S.parameters.size() && S.optional == 1,
-                  "the signature must name the operation's parameters, out and progress");
+    static_assert(
+        Traits::arity + 4 == S.parameters.size() && S.optional == 1 && S.keyword_only == 2,
+        "the signature must name the operation's parameters, out, progress, escape "
+        "and check");
     return translate_cpp_exceptions([&]() -> PyObject* {
-        std::array<PyObject*, Traits::arity + 2> bound{};
+        std::array<PyObject*, Traits::arity + 4> bound{};
         if (!bind_vectorcall(S, args, nargs, kwnames, bound)) return nullptr;
         StreamedFaresArgument fares;
         if (!convert_argument(S.parameters[0], bound[0], fares)) return nullptr;
@@ -47,6 +53,14 @@ PyObject* stream_function(PyObject* /*module*/, PyObject* const* args, Py_ssize_
             fares.prefer_own_conversion_error();
             return nullptr;
         }
+        feed::BatchOptions options;
+        bool checked = false;
+        if (!convert_argument(S.parameters[out_index + 2], bound[out_index + 2], options.escape) ||
+            !convert_argument(S.parameters[out_index + 3], bound[out_index + 3], checked)) {
+            return nullptr;
+        }
+        std::optional<xml::FeedCheck> check;
+        if (checked) options.check = &check.emplace(Rules());
         std::optional<ProgressReport> report;
         if (progress.callable() != nullptr) {
             report.emplace(progress.callable(), fares.utf8_size());
@@ -59,11 +73,14 @@ PyObject* stream_function(PyObject* /*module*/, PyObject* const* args, Py_ssize_
             // with the GIL held.
             const ReleasedGil released(fares.is_immutable());
             return std::apply(
-                [&](auto&... setting) { return Operation(fares.text(), setting..., document); },
+                [&](auto&... setting) {
+                    return Operation(fares.text(), setting..., document, options);
+                },
                 settings);
         }();
         if (!written) return raise_feed_error(written.error());
         if (report && !report->finished()) return nullptr;
+        if (check) return new_feed_report(check->report());
         return PyLong_FromLongLong(*written);
     });
 }

@@ -1,6 +1,6 @@
 // Doc texts that begin with a text signature: "name($self, a, b)\n--\n\n" for a method,
-// "Owner(a, b)\n--\n\n" for a class and "name(a, b, c=None)\n--\n\n" for a function of the
-// module, followed by the signature's docstring, if any. CPython shows the signature through
+// "Owner(a, b)\n--\n\n" for a class and "name(a, b, c=None, *, d=False)\n--\n\n" for a function of
+// the module, followed by the signature's docstring, if any. CPython shows the signature through
 // `inspect.signature` and `__text_signature__`, and what follows the marker as `__doc__` (None
 // when nothing follows).
 //
@@ -26,8 +26,13 @@ constexpr void write(const Signature& signature, Form form, Put put) {
     if (form == Form::Method) put("$self");
     for (std::size_t i = 0; i < signature.parameters.size(); ++i) {
         if (i > 0 || form == Form::Method) put(", ");
+        if (i == signature.positional()) put("*, ");
         put(signature.parameters[i]);
-        if (i >= signature.required()) put("=None");
+        if (i >= signature.positional()) {
+            put("=False");
+        } else if (i >= signature.required()) {
+            put("=None");
+        }
     }
     put(")\n--\n\n");
     put(signature.doc);

@@ -14,4 +14,11 @@ namespace vesk::text::debug_text {
 // does not start a valid UTF-8 sequence is shown as \x and two lowercase hex digits.
 void append_debug_quoted(std::string& out, std::string_view utf8);
 
+// `utf8` quoted as append_debug_quoted quotes it.
+inline std::string debug_quoted(std::string_view utf8) {
+    std::string out;
+    append_debug_quoted(out, utf8);
+    return out;
+}
+
 }  // namespace vesk::text::debug_text

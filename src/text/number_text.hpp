@@ -17,6 +17,10 @@ void append_u64(std::string& out, std::uint64_t value);
 // Decimal digits with "-" for negative values: "-9223372036854775808".
 void append_i64(std::string& out, std::int64_t value);
 
+// A code point as "U+" notation writes it, without the "U+": at least four upper-case hex digits
+// ("0001", "FFFE", "10FFFF").
+void append_code_point_hex(std::string& out, char32_t code_point);
+
 // Item form of a 32-bit float: the shortest digits that read back to `value`, in plain positional
 // notation (never an exponent), padded with zeros as the magnitude needs, no fractional part when
 // integral: "4", "4.25", "0.0000001", "100000000000000000000", "-0", "NaN", "inf", "-inf".

@@ -1,0 +1,180 @@
+#include "xml/document_check.hpp"
+
+#include <algorithm>
+
+#include "text/debug_text.hpp"
+#include "text/number_text.hpp"
+#include "text/utf8.hpp"
+
+namespace vesk::xml {
+
+namespace {
+
+// Text that is read and forgotten is dropped from the buffer once it is this long and more than
+// half of it.
+constexpr std::size_t compact_after = 1 << 20;
+
+std::size_t characters_in(std::string_view text) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        text, [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+}
+
+// Whether `text` can still become `expected` (or a text starting with it) as more arrives.
+bool could_become(std::string_view text, std::string_view expected) {
+    return expected.starts_with(text.substr(0, std::min(text.size(), expected.size())));
+}
+
+// Where `text` first departs from `expected`.
+std::size_t departure(std::string_view text, std::string_view expected) {
+    const auto [in_text, in_expected] = std::ranges::mismatch(text, expected);
+    return static_cast<std::size_t>(in_text - text.begin());
+}
+
+}  // namespace
+
+DocumentCheck::DocumentCheck(const DocumentShape& shape, FeedCheck& check)
+    : shape_(shape), check_(check), texts_(check.rules().field_count) {
+    const std::size_t count = shape_.elements.size();
+    markup_.push_back("<" + shape_.root + "><" + shape_.elements.front() + ">");
+    for (std::size_t k = 0; k + 1 < count; ++k) {
+        markup_.push_back("</" + shape_.elements[k] + "><" + shape_.elements[k + 1] + ">");
+    }
+    markup_.push_back("</" + shape_.elements.back() + "></" + shape_.root + ">");
+}
+
+bool DocumentCheck::take(std::string_view piece) {
+    if (!error_.empty()) return false;
+    pending_.append(piece);
+    return read(/*at_end=*/false) != Step::Refused;
+}
+
+bool DocumentCheck::finish() {
+    if (!error_.empty()) return false;
+    return read(/*at_end=*/true) != Step::Refused;
+}
+
+DocumentCheck::Step DocumentCheck::read(bool at_end) {
+    for (;;) {
+        Step step = Step::Done;
+        switch (part_) {
+            case Part::Head: step = read_head(at_end); break;
+            case Part::Items: step = read_item(at_end); break;
+            case Part::End:
+                if (start_ < pending_.size()) {
+                    return refuse(start_, "expected the end of the document");
+                }
+                return Step::Done;
+        }
+        if (step != Step::Done) return step;
+    }
+}
+
+DocumentCheck::Step DocumentCheck::read_head(bool at_end) {
+    const std::string_view text = std::string_view(pending_).substr(start_);
+    const auto expected = [&](std::string_view piece) {
+        return "expected " + text::debug_text::debug_quoted(piece);
+    };
+    if (!text.starts_with(shape_.before_title)) {
+        if (could_become(text, shape_.before_title) && !at_end) return Step::NeedMore;
+        return refuse(start_ + departure(text, shape_.before_title), expected(shape_.before_title));
+    }
+    const std::size_t title_end = text.find(shape_.after_title, shape_.before_title.size());
+    if (title_end == std::string_view::npos) {
+        if (!at_end) return Step::NeedMore;
+        return refuse(pending_.size(), expected(shape_.after_title));
+    }
+    // The link ends at the first end of the link that the first item or the tail follows.
+    const std::size_t link_start = title_end + shape_.after_title.size();
+    const std::string item_start = "<" + shape_.root + ">";
+    for (std::size_t link_end = text.find(shape_.after_link, link_start);
+         link_end != std::string_view::npos;
+         link_end = text.find(shape_.after_link, link_end + 1)) {
+        const std::string_view rest = text.substr(link_end + shape_.after_link.size());
+        const bool item_follows = rest.starts_with(item_start);
+        const bool tail_follows = rest.starts_with(shape_.tail);
+        if (!item_follows && !tail_follows) {
+            if (!at_end && (could_become(rest, item_start) || could_become(rest, shape_.tail))) {
+                return Step::NeedMore;
+            }
+            continue;
+        }
+        check_.check_envelope(
+            text.substr(shape_.before_title.size(), title_end - shape_.before_title.size()),
+            text.substr(link_start, link_end - link_start));
+        advance(start_ + link_end + shape_.after_link.size());
+        part_ = Part::Items;
+        return Step::Done;
+    }
+    if (!at_end) return Step::NeedMore;
+    return refuse(pending_.size(), expected(shape_.after_link));
+}
+
+DocumentCheck::Step DocumentCheck::read_item(bool at_end) {
+    const std::string_view text = std::string_view(pending_).substr(start_);
+    const std::string_view separator = items_ > 0 ? std::string_view(shape_.separator) : "";
+    const std::string opening = std::string(separator) + markup_.front();
+    if (!text.starts_with(opening)) {
+        if (text.starts_with(shape_.tail)) {
+            if (!at_end) return Step::NeedMore;  // the tail, unless more follows
+            advance(start_ + shape_.tail.size());
+            part_ = Part::End;
+            return Step::Done;
+        }
+        if (!at_end && (could_become(text, opening) || could_become(text, shape_.tail))) {
+            return Step::NeedMore;
+        }
+        const std::size_t to_item = departure(text, opening);
+        const std::size_t to_tail = departure(text, shape_.tail);
+        return refuse(start_ + std::max(to_item, to_tail),
+                      "expected " + text::debug_text::debug_quoted(opening) + " or " +
+                          text::debug_text::debug_quoted(shape_.tail));
+    }
+    // Each text ends where its end tag and the next tag stand.
+    std::size_t at = opening.size();
+    for (std::size_t k = 1; k < markup_.size(); ++k) {
+        const std::size_t end = text.find(markup_[k], at);
+        if (end == std::string_view::npos) {
+            if (!at_end) return Step::NeedMore;
+            return refuse(start_ + at,
+                          "expected a text and " + text::debug_text::debug_quoted(markup_[k]));
+        }
+        texts_[k - 1] = text.substr(at, end - at);
+        at = end + markup_[k].size();
+    }
+    if (const auto invalid = text::utf8::first_invalid(text.substr(0, at))) {
+        return refuse(start_ + invalid->index, "expected UTF-8");
+    }
+    check_.check_item(texts_);
+    ++items_;
+    advance(start_ + at);
+    return Step::Done;
+}
+
+void DocumentCheck::advance(std::size_t to) {
+    const std::string_view passed = std::string_view(pending_).substr(start_, to - start_);
+    const std::size_t last_newline = passed.rfind('\n');
+    if (last_newline == std::string_view::npos) {
+        column_ += characters_in(passed);
+    } else {
+        line_ += static_cast<std::size_t>(std::ranges::count(passed, '\n'));
+        column_ = 1 + characters_in(passed.substr(last_newline + 1));
+    }
+    start_ = to;
+    if (start_ >= compact_after && 2 * start_ >= pending_.size()) {
+        pending_.erase(0, start_);
+        start_ = 0;
+    }
+}
+
+DocumentCheck::Step DocumentCheck::refuse(std::size_t at, std::string_view reason) {
+    advance(std::min(at, pending_.size()));
+    error_ = "not a ";
+    error_.append(check_.rules().feed).append(" feed document: ").append(reason);
+    error_.append(" at line ");
+    text::number_text::append_u64(error_, line_);
+    error_.append(" column ");
+    text::number_text::append_u64(error_, column_);
+    return Step::Refused;
+}
+
+}  // namespace vesk::xml

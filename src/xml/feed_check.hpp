@@ -1,0 +1,92 @@
+// The check of one feed document against its feed's rules, fed the envelope and then each item's
+// texts in document order, and the report it makes.
+//
+// A rule's count is the number of items that break it at least once; a problem of the envelope
+// counts once for the title and once for the self link. Each rule keeps the first items that
+// break it as examples, one each, in document order with the envelope first. The texts are
+// judged as they stand in the document, whichever path gives them: the batch as it writes each
+// item, or a document made earlier as it is read.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/feed_rules.hpp"
+
+namespace vesk::xml {
+
+// One item (or the envelope) that breaks a rule.
+struct RuleExample {
+    std::optional<std::int64_t> item;  // its position in the document; none for the envelope
+    std::optional<std::string> id;     // the item's id; none for the envelope
+    std::string field;                 // the element, "title" or "link" for the envelope
+    std::string value;                 // the element's whole text, cut to 200 characters
+};
+
+struct RuleReport {
+    Rule rule;
+    std::int64_t count = 0;
+    std::vector<RuleExample> examples;
+};
+
+struct Report {
+    std::string_view feed;
+    std::int64_t items = 0;
+    std::int64_t errors = 0;
+    std::int64_t warnings = 0;
+    std::vector<RuleReport> rules;  // only rules that some item breaks, in Rule order
+};
+
+class FeedCheck {
+public:
+    static constexpr std::size_t max_examples = 20;
+    static constexpr std::size_t max_example_characters = 200;
+
+    explicit FeedCheck(const FeedRules& rules);
+    ~FeedCheck();
+    FeedCheck(const FeedCheck&) = delete;
+    FeedCheck& operator=(const FeedCheck&) = delete;
+
+    const FeedRules& rules() const noexcept { return rules_; }
+
+    // The title and the self link of the document, as written.
+    void check_envelope(std::string_view title, std::string_view link);
+
+    // The next item of the document: the text of each of its fields in item order, as written
+    // (whatever stands for the numbers is not looked at).
+    void check_item(std::span<const std::string_view> texts);
+
+    // An item left out of an escaped document because its field `field` (an entry of the rules'
+    // fields) holds a character XML forbids: counted under xml-char at the position it would have
+    // taken, and not given a position in the document.
+    void count_left_out(std::span<const std::string_view> texts, const FieldRule& field);
+
+    // The number of items checked so far.
+    std::int64_t items() const noexcept { return items_; }
+
+    Report report() const;
+
+private:
+    class IdSet;
+    struct Tally {
+        std::int64_t count = 0;
+        std::vector<RuleExample> examples;
+    };
+
+    void count(Rule rule, std::optional<std::int64_t> item, std::string_view id,
+               std::string_view field, std::string_view value);
+
+    const FeedRules& rules_;
+    std::array<Tally, rule_count> tallies_;
+    std::int64_t items_ = 0;
+    std::unique_ptr<IdSet> ids_;
+};
+
+}  // namespace vesk::xml
