@@ -48,7 +48,11 @@ SINGLE_FLIGHT_METHODS = [name for name in SINGLE_FARE_METHODS if METHODS[name].f
 FLIGHT_BATCH_METHODS = [name for name in BATCH_METHODS if METHODS[name].fare == FLIGHT]
 BATCH_LOGGERS = {name: METHODS[name].logger for name in BATCH_METHODS}
 
-# The module's streaming functions: each batch method's parameters, then the writable and the
-# optional progress callable.
+# The module's streaming functions: each batch method's parameters, then the writable, the
+# optional progress callable and the keyword-only flags.
 STREAM_PARAMETERS = ["out", "progress"]
+STREAM_FLAGS = ["escape", "check"]
 STREAM_FUNCTIONS = {f"write_{name}": name for name in BATCH_METHODS}
+
+# What `from vesk_fares_to_xml import *` gives, in order.
+MODULE_EXPORTS = ["Converter", *STREAM_FUNCTIONS, "check_feed", "FeedReport"]

@@ -9,7 +9,7 @@ import pytest
 import vesk_fares_to_xml
 from vesk_fares_to_xml import Converter
 
-from signatures import METHOD_PARAMETERS, SINGLE_FARE_METHODS, STREAM_FUNCTIONS
+from signatures import METHOD_PARAMETERS, MODULE_EXPORTS, SINGLE_FARE_METHODS
 
 
 def test_module_docstring_is_one_sentence_naming_an_extension_module():
@@ -18,12 +18,12 @@ def test_module_docstring_is_one_sentence_naming_an_extension_module():
     assert doc.endswith(".") and doc.count(".") == 1
 
 
-def test_all_exports_the_converter_then_the_streaming_functions():
-    assert vesk_fares_to_xml.__all__ == ["Converter", *STREAM_FUNCTIONS]
+def test_all_exports_the_converter_the_streaming_functions_then_the_check():
+    assert vesk_fares_to_xml.__all__ == MODULE_EXPORTS
     namespace = {}
     exec("from vesk_fares_to_xml import *", namespace)
     assert namespace["Converter"] is Converter
-    for name in STREAM_FUNCTIONS:
+    for name in MODULE_EXPORTS:
         assert namespace[name] is getattr(vesk_fares_to_xml, name)
 
 
@@ -35,7 +35,7 @@ def test_import_after_removal_from_sys_modules_gives_the_same_module():
         sys.modules["vesk_fares_to_xml"] = original
     assert again is original
     assert again.Converter is Converter
-    assert again.__all__ == ["Converter", *STREAM_FUNCTIONS]
+    assert again.__all__ == MODULE_EXPORTS
 
 
 def _run_in_testcapi_subinterpreter(source):
@@ -115,7 +115,7 @@ def test_failed_logging_import_fails_the_import_and_leaves_no_module(run_python)
     assert kind == "ImportError"
     assert message.startswith("Failed to initialize python logging")
     assert left_behind == "False"
-    assert after_retry == f"2 {['Converter', *STREAM_FUNCTIONS]}"
+    assert after_retry == f"2 {MODULE_EXPORTS}"
 
 
 def test_import_raises_no_warning(run_python):

@@ -1,7 +1,7 @@
 """Python extension module that turns travel fares given as JSON text into XML product feeds."""
 
 from collections.abc import Callable
-from typing import Any, ClassVar, Protocol, SupportsIndex
+from typing import Any, ClassVar, Literal, Protocol, SupportsIndex, TypedDict, final, overload
 
 from typing_extensions import Buffer, disjoint_base
 
@@ -12,6 +12,8 @@ __all__ = [
     "write_fares_to_criteo_xml",
     "write_fares_to_get_blue_xml",
     "write_fares_to_vp_facebook_xml",
+    "check_feed",
+    "FeedReport",
 ]
 
 # Instances have a C layout of their own: a class cannot derive from it and another such base.
@@ -77,8 +79,54 @@ class Converter:
 class _BinaryWritable(Protocol):
     def write(self, data: bytes, /) -> object: ...
 
+class _BinaryReadable(Protocol):
+    def read(self, size: int, /) -> Buffer: ...
+
+class _RuleExample(TypedDict):
+    item: int | None
+    id: str | None
+    field: str
+    value: str
+
+class _RuleCounts(TypedDict):
+    severity: Literal["error", "warning"]
+    count: int
+    examples: list[_RuleExample]
+
+class _ReportForm(TypedDict):
+    feed: str
+    items: int
+    errors: int
+    warnings: int
+    rules: dict[str, _RuleCounts]
+
+# The report of a feed check; FeedReport(form) takes back what to_dict() gives.
+@final
+class FeedReport:
+    def __new__(cls, form: _ReportForm) -> FeedReport: ...
+    @property
+    def feed(self) -> str: ...
+    @property
+    def items(self) -> int: ...
+    @property
+    def errors(self) -> int: ...
+    @property
+    def warnings(self) -> int: ...
+    @property
+    def rules(self) -> dict[str, _RuleCounts]: ...
+    def to_dict(self) -> _ReportForm: ...
+    def __reduce__(self) -> tuple[Any, ...]: ...
+
+# A feed document made earlier, checked against its platform's rules.
+def check_feed(
+    feed: Literal["facebook", "google", "criteo", "get-blue", "vp-facebook"],
+    document: str | Buffer | _BinaryReadable,
+) -> FeedReport: ...
+
 # Streaming: the document of the batch method of the same name without "write_", written to out in
-# chunks as it is produced; the number of items written.
+# chunks as it is produced; the number of items written, or with check=True the report of the
+# document's check. escape=True writes every text escaped.
+@overload
 def write_fares_to_facebook(
     fare_objects_list: str | Buffer,
     feed_title: str,
@@ -88,7 +136,39 @@ def write_fares_to_facebook(
     landing_page: str,
     out: _BinaryWritable,
     progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: Literal[False] = False,
 ) -> int: ...
+@overload
+def write_fares_to_facebook(
+    fare_objects_list: str | Buffer,
+    feed_title: str,
+    domain: str,
+    image_mapping: dict[str, str],
+    default_image_url: str,
+    landing_page: str,
+    out: _BinaryWritable,
+    progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: Literal[True],
+) -> FeedReport: ...
+@overload
+def write_fares_to_facebook(
+    fare_objects_list: str | Buffer,
+    feed_title: str,
+    domain: str,
+    image_mapping: dict[str, str],
+    default_image_url: str,
+    landing_page: str,
+    out: _BinaryWritable,
+    progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: bool,
+) -> int | FeedReport: ...
+@overload
 def write_fares_to_google_xml(
     fare_objects_list: str | Buffer,
     feed_title: str,
@@ -98,7 +178,39 @@ def write_fares_to_google_xml(
     landing_page: str,
     out: _BinaryWritable,
     progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: Literal[False] = False,
 ) -> int: ...
+@overload
+def write_fares_to_google_xml(
+    fare_objects_list: str | Buffer,
+    feed_title: str,
+    domain: str,
+    image_mapping: dict[str, str],
+    default_image_url: str,
+    landing_page: str,
+    out: _BinaryWritable,
+    progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: Literal[True],
+) -> FeedReport: ...
+@overload
+def write_fares_to_google_xml(
+    fare_objects_list: str | Buffer,
+    feed_title: str,
+    domain: str,
+    image_mapping: dict[str, str],
+    default_image_url: str,
+    landing_page: str,
+    out: _BinaryWritable,
+    progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: bool,
+) -> int | FeedReport: ...
+@overload
 def write_fares_to_criteo_xml(
     fare_objects_list: str | Buffer,
     feed_title: str,
@@ -108,7 +220,39 @@ def write_fares_to_criteo_xml(
     landing_page: str,
     out: _BinaryWritable,
     progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: Literal[False] = False,
 ) -> int: ...
+@overload
+def write_fares_to_criteo_xml(
+    fare_objects_list: str | Buffer,
+    feed_title: str,
+    domain: str,
+    image_mapping: dict[str, str],
+    default_image_url: str,
+    landing_page: str,
+    out: _BinaryWritable,
+    progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: Literal[True],
+) -> FeedReport: ...
+@overload
+def write_fares_to_criteo_xml(
+    fare_objects_list: str | Buffer,
+    feed_title: str,
+    domain: str,
+    image_mapping: dict[str, str],
+    default_image_url: str,
+    landing_page: str,
+    out: _BinaryWritable,
+    progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: bool,
+) -> int | FeedReport: ...
+@overload
 def write_fares_to_get_blue_xml(
     fare_objects_list: str | Buffer,
     feed_title: str,
@@ -118,11 +262,68 @@ def write_fares_to_get_blue_xml(
     landing_page: str,
     out: _BinaryWritable,
     progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: Literal[False] = False,
 ) -> int: ...
+@overload
+def write_fares_to_get_blue_xml(
+    fare_objects_list: str | Buffer,
+    feed_title: str,
+    domain: str,
+    image_mapping: dict[str, str],
+    default_image_url: str,
+    landing_page: str,
+    out: _BinaryWritable,
+    progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: Literal[True],
+) -> FeedReport: ...
+@overload
+def write_fares_to_get_blue_xml(
+    fare_objects_list: str | Buffer,
+    feed_title: str,
+    domain: str,
+    image_mapping: dict[str, str],
+    default_image_url: str,
+    landing_page: str,
+    out: _BinaryWritable,
+    progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: bool,
+) -> int | FeedReport: ...
+@overload
 def write_fares_to_vp_facebook_xml(
     fare_objects_list: str | Buffer,
     feed_title: str,
     domain: str,
     out: _BinaryWritable,
     progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: Literal[False] = False,
 ) -> int: ...
+@overload
+def write_fares_to_vp_facebook_xml(
+    fare_objects_list: str | Buffer,
+    feed_title: str,
+    domain: str,
+    out: _BinaryWritable,
+    progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: Literal[True],
+) -> FeedReport: ...
+@overload
+def write_fares_to_vp_facebook_xml(
+    fare_objects_list: str | Buffer,
+    feed_title: str,
+    domain: str,
+    out: _BinaryWritable,
+    progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: bool,
+) -> int | FeedReport: ...
