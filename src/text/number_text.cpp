@@ -127,9 +127,9 @@ void append_f64_with_point(std::string& out, double value) {
 
 void append_code_point_hex(std::string& out, char32_t code_point) {
     char digits[8];
-    const auto end = std::to_chars(digits, digits + sizeof digits,
-                                   static_cast<std::uint32_t>(code_point), 16)
-                         .ptr;
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(code_point), 16)
+            .ptr;
     const auto count = static_cast<std::size_t>(end - digits);
     if (count < 4) out.append(4 - count, '0');
     for (const char* digit = digits; digit != end; ++digit) {
