@@ -86,8 +86,8 @@ DocumentCheck::Step DocumentCheck::read_head(bool at_end) {
     // The link ends at the first end of the link that the first item or the tail follows.
     const std::size_t link_start = title_end + shape_.after_title.size();
     const std::string item_start = "<" + shape_.root + ">";
-    for (std::size_t link_end = text.find(shape_.after_link, link_start);
-         link_end != std::string_view::npos;
+    const std::size_t first_end = text.find(shape_.after_link, link_start);
+    for (std::size_t link_end = first_end; link_end != std::string_view::npos;
          link_end = text.find(shape_.after_link, link_end + 1)) {
         const std::string_view rest = text.substr(link_end + shape_.after_link.size());
         const bool item_follows = rest.starts_with(item_start);
@@ -106,7 +106,11 @@ DocumentCheck::Step DocumentCheck::read_head(bool at_end) {
         return Step::Done;
     }
     if (!at_end) return Step::NeedMore;
-    return refuse(pending_.size(), expected(shape_.after_link));
+    if (first_end == std::string_view::npos) {
+        return refuse(pending_.size(), expected(shape_.after_link));
+    }
+    return refuse(start_ + first_end + shape_.after_link.size(),
+                  expected(item_start) + " or " + text::debug_text::debug_quoted(shape_.tail));
 }
 
 DocumentCheck::Step DocumentCheck::read_item(bool at_end) {
@@ -129,12 +133,17 @@ DocumentCheck::Step DocumentCheck::read_item(bool at_end) {
                       "expected " + text::debug_text::debug_quoted(opening) + " or " +
                           text::debug_text::debug_quoted(shape_.tail));
     }
-    // Each text ends where its end tag and the next tag stand.
+    // Each text ends where its end tag and the next tag stand, and none reaches past the item's
+    // end: a text of another document's shape is refused there rather than read across items.
+    const std::string& last = markup_.back();
+    const std::size_t item_end = text.find(last, opening.size());
+    if (item_end == std::string_view::npos && !at_end) return Step::NeedMore;
+    const std::string_view item =
+        text.substr(0, item_end == std::string_view::npos ? text.size() : item_end + last.size());
     std::size_t at = opening.size();
     for (std::size_t k = 1; k < markup_.size(); ++k) {
-        const std::size_t end = text.find(markup_[k], at);
+        const std::size_t end = item.find(markup_[k], at);
         if (end == std::string_view::npos) {
-            if (!at_end) return Step::NeedMore;
             return refuse(start_ + at,
                           "expected a text and " + text::debug_text::debug_quoted(markup_[k]));
         }
