@@ -31,22 +31,22 @@ public:
     template <class Item>
     void append(Item& item, base::log::HeldRecords& skipped,
                 const std::source_location& location = std::source_location::current()) {
-        if (options_.escape) {
-            if (left_out(xml::field_texts(item), skipped, location)) return;
-            xml::escape_texts(item, rules_);
-        }
         std::string& text = document_.text();
         const std::size_t item_start = text.size();
-        if (count_ > 0) text.append(separator_);
-        if (auto written = xml::append_item_xml(text, item); !written) {
+        if (!write(item, skipped, location)) return;
+        if (options_.escape &&
+            !rules_.plain_item(written_since(item_start), xml::field_texts(item))) {
+            // Most items hold nothing to escape, and were written as they are; this one is
+            // written again, escaped, unless it holds what no escaping can make acceptable.
             text.resize(item_start);
-            skipped.hold(
-                base::log::Level::Error, location,
-                "Error converting fare object to XML, skipping: " + xml::diagnostic_form(item));
-            return;
+            if (left_out(xml::field_texts(item), skipped, location)) return;
+            xml::escape_texts(item, rules_);
+            if (!write(item, skipped, location)) return;
+        }
+        if (options_.check != nullptr) {
+            options_.check->check_item(xml::field_texts(item), written_since(item_start));
         }
         ++count_;
-        if (options_.check != nullptr) options_.check->check_item(xml::field_texts(item));
     }
 
     // After an item: hands the document's full chunks on (see Document::at_boundary). False when
@@ -57,6 +57,30 @@ public:
     std::int64_t count() const noexcept { return count_; }
 
 private:
+    // Writes `item` after the separator it needs. An item that cannot be written leaves no trace
+    // in the document: false, with its record held.
+    template <class Item>
+    bool write(const Item& item, base::log::HeldRecords& skipped,
+               const std::source_location& location) {
+        std::string& text = document_.text();
+        const std::size_t item_start = text.size();
+        if (count_ > 0) text.append(separator_);
+        if (auto written = xml::append_item_xml(text, item); !written) {
+            text.resize(item_start);
+            skipped.hold(
+                base::log::Level::Error, location,
+                "Error converting fare object to XML, skipping: " + xml::diagnostic_form(item));
+            return false;
+        }
+        return true;
+    }
+
+    // The text of the item written from `item_start` on, without its separator.
+    std::string_view written_since(std::size_t item_start) const {
+        const std::string_view text = document_.text();
+        return text.substr(item_start + (count_ > 0 ? separator_.size() : 0));
+    }
+
     // Whether an item with these texts must be left out of an escaped document (escaping cannot
     // make a forbidden character acceptable); if so, holds its record and counts it.
     bool left_out(std::span<const std::string_view> texts, base::log::HeldRecords& skipped,

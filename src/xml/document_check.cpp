@@ -153,7 +153,7 @@ DocumentCheck::Step DocumentCheck::read_item(bool at_end) {
     if (const auto invalid = text::utf8::first_invalid(text.substr(0, at))) {
         return refuse(start_ + invalid->index, "expected UTF-8");
     }
-    check_.check_item(texts_);
+    check_.check_item(texts_, text.substr(separator.size(), at - separator.size()));
     ++items_;
     advance(start_ + at);
     return Step::Done;

@@ -1,6 +1,7 @@
 #include "xml/feed_check.hpp"
 
-#include <functional>
+#include <bit>
+#include <cstring>
 
 #include "xml/value_rules.hpp"
 #include "xml/well_formed.hpp"
@@ -15,7 +16,7 @@ public:
     // Adds `id`; false when it was there already.
     bool insert(std::string_view id) {
         if (2 * (size_ + 1) > slots_.size()) grow();
-        const std::uint64_t hash = std::hash<std::string_view>{}(id) | 1;  // 0 marks a free slot
+        const std::uint64_t hash = hash_of(id) | 1;  // 0 marks a free slot
         for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
             Slot& slot = slots_[at];
             if (slot.hash == 0) {
@@ -32,6 +33,24 @@ public:
     }
 
 private:
+    // Ids are short: eight bytes at a time, each mixed in by a multiplication.
+    static std::uint64_t hash_of(std::string_view id) {
+        constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ULL;
+        std::uint64_t hash = id.size() * multiplier;
+        std::size_t at = 0;
+        for (; at + 8 <= id.size(); at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, id.data() + at, 8);
+            hash = std::rotl((hash ^ word) * multiplier, 29);
+        }
+        if (at < id.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, id.data() + at, id.size() - at);
+            hash = std::rotl((hash ^ word) * multiplier, 29);
+        }
+        return hash ^ (hash >> 32);
+    }
+
     struct Slot {
         std::uint64_t hash = 0;
         std::size_t offset = 0;
@@ -66,29 +85,32 @@ std::string_view first_characters(std::string_view text, std::size_t characters)
     return text;
 }
 
-// The rules one item breaks, each with the first of its fields that breaks it.
+// The rules one item breaks, each with the first of its fields that breaks it. Most items break
+// none, so nothing is set up beyond one word of bits.
 class Verdict {
 public:
     void mark(Rule rule, const FieldRule& field, std::string_view value) {
-        Broken& entry = broken_[static_cast<std::size_t>(rule)];
-        if (entry.field != nullptr) return;
-        entry = {&field, value};
+        const auto bit = static_cast<std::uint16_t>(1U << static_cast<unsigned>(rule));
+        if ((marked_ & bit) != 0) return;
+        marked_ |= bit;
+        broken_[static_cast<std::size_t>(rule)] = {&field, value};
     }
 
     template <class Count>
     void each(Count&& count) const {
-        for (std::size_t rule = 0; rule < rule_count; ++rule) {
-            const Broken& entry = broken_[rule];
-            if (entry.field != nullptr) count(static_cast<Rule>(rule), *entry.field, entry.value);
+        for (unsigned rules = marked_; rules != 0; rules &= rules - 1) {
+            const auto rule = static_cast<std::size_t>(std::countr_zero(rules));
+            count(static_cast<Rule>(rule), *broken_[rule].field, broken_[rule].value);
         }
     }
 
 private:
     struct Broken {
-        const FieldRule* field = nullptr;
+        const FieldRule* field;
         std::string_view value;
     };
-    std::array<Broken, rule_count> broken_{};
+    std::uint16_t marked_ = 0;
+    std::array<Broken, rule_count> broken_;  // set where marked
 };
 
 }  // namespace
@@ -117,18 +139,23 @@ void FeedCheck::check_envelope(std::string_view title, std::string_view link) {
     check("link", link, TextPlace::Attribute);
 }
 
-void FeedCheck::check_item(std::span<const std::string_view> texts) {
+void FeedCheck::check_item(std::span<const std::string_view> texts, std::string_view written) {
     Verdict verdict;
-    std::optional<std::string_view> departure;  // a valid departure date, for the return's order
-    for (const FieldRule& field : rules_.fields) {
-        const std::string_view value = field.value_of(texts[field.index]);
-        if (may_break(value)) {
-            if (breaks_markup(value, TextPlace::Element))
+    if (!rules_.plain_item(written, texts)) {
+        for (const FieldRule& field : rules_.fields) {
+            const std::string_view value = field.value_of(texts[field.index]);
+            if (!may_break(value)) continue;
+            if (breaks_markup(value, TextPlace::Element)) {
                 verdict.mark(Rule::XmlMarkup, field, value);
+            }
             if (forbidden_character(value)) verdict.mark(Rule::XmlChar, field, value);
         }
+    }
+    std::optional<std::string_view> departure;  // a valid departure date, for the return's order
+    for (const FieldRule& field : rules_.fields) {
         const std::uint16_t checks = field.checks;
         if (checks == 0) continue;
+        const std::string_view value = field.value_of(texts[field.index]);
         if (checks & checks::price_with_currency) {
             const auto [amount, currency] = value_rules::split_price(value);
             if ((checks & checks::required) && (amount.empty() || currency.empty())) {

@@ -60,8 +60,8 @@ public:
     void check_envelope(std::string_view title, std::string_view link);
 
     // The next item of the document: the text of each of its fields in item order, as written
-    // (whatever stands for the numbers is not looked at).
-    void check_item(std::span<const std::string_view> texts);
+    // (whatever stands for the numbers is not looked at), and the item's whole written text.
+    void check_item(std::span<const std::string_view> texts, std::string_view written);
 
     // An item left out of an escaped document because its field `field` (an entry of the rules'
     // fields) holds a character XML forbids: counted under xml-char at the position it would have

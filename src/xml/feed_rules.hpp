@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "xml/item_writer.hpp"
+#include "xml/well_formed.hpp"
 
 namespace vesk::xml {
 
@@ -90,6 +91,7 @@ struct FieldRule {
     std::uint16_t checks;
     std::string_view wrapper_open;
     std::string_view wrapper_close;
+    std::size_t wrapper_tags;  // the "<" (and ">") of the wrapper
 
     // The value that the rules judge: inside the wrapper when the text has it.
     std::string_view value_of(std::string_view text) const {
@@ -109,6 +111,20 @@ struct FeedRules {
     std::span<const FieldRule> fields;  // every text element of the item, in item order
     std::size_t field_count;            // every element of the item, numbers included
     std::size_t id_field;               // the entry of `fields` that holds the item's id
+
+    // Whether the written text of an item with these field texts holds nothing but its own tags
+    // and texts that neither break the document nor need escaping (see scan_markup).
+    bool plain_item(std::string_view written, std::span<const std::string_view> texts) const {
+        std::size_t tags = 2 * (field_count + 1);
+        for (const FieldRule& field : fields) {
+            if (field.wrapper_tags > 0 &&
+                field.value_of(texts[field.index]).size() != texts[field.index].size()) {
+                tags += field.wrapper_tags;
+            }
+        }
+        const MarkupScan scan = scan_markup(written);
+        return !scan.special && scan.angle_brackets == 2 * tags;
+    }
 };
 
 template <class Item>
@@ -141,13 +157,15 @@ consteval std::array<FieldRule, text_field_count<Item>> field_rules(
             const auto add = [&](const auto& field) {
                 if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field.member)>,
                                              std::string Item::*>) {
-                    FieldRule rule{index, field.element, field.element, 0, {}, {}};
+                    FieldRule rule{index, field.element, field.element, 0, {}, {}, 0};
                     for (const CheckedField& declared : checked) {
                         if (declared.element != field.element) continue;
                         rule.checks = declared.checks;
                         if (!declared.report_name.empty()) rule.report_name = declared.report_name;
                         rule.wrapper_open = declared.wrapper_open;
                         rule.wrapper_close = declared.wrapper_close;
+                        for (const char c : declared.wrapper_open) rule.wrapper_tags += c == '<';
+                        for (const char c : declared.wrapper_close) rule.wrapper_tags += c == '<';
                         ++found;
                     }
                     rules[next++] = rule;

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <optional>
 
 #include "xml/currency_codes.hpp"
 #include "xml/well_formed.hpp"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vesk::xml::value_rules {
 
@@ -27,10 +33,35 @@ constexpr auto currency_bits = [] {
     return bits;
 }();
 
-// Whether `text` holds a blank or a control character: C0, DEL, C1 (U+0080 to U+009F, encoded
-// C2 80 to C2 9F) or the no-break space (C2 A0).
+// Whether `text` holds a blank or a control character: C0, the space, DEL, C1 (U+0080 to U+009F,
+// encoded C2 80 to C2 9F) or the no-break space (C2 A0). Links are long enough to be scanned 16
+// bytes at a time for the bytes that may begin one.
 bool has_blank_or_control(std::string_view text) {
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    std::size_t at = 0;
+#ifdef __SSE2__
+    if (text.size() >= 16) {
+        const __m128i space = _mm_set1_epi8(0x20);
+        const __m128i del = _mm_set1_epi8(0x7F);
+        const __m128i lead_c2 = _mm_set1_epi8('\xC2');
+        const auto suspect = [&](std::size_t from) {
+            const __m128i block =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+            const __m128i found =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(block, space), block),
+                                          _mm_cmpeq_epi8(block, del)),
+                             _mm_cmpeq_epi8(block, lead_c2));
+            return _mm_movemask_epi8(found) != 0;
+        };
+        // Whole blocks, then the last 16 bytes; a suspect block is looked at byte by byte.
+        for (; text.size() - at >= 16 && !suspect(at); at += 16) {
+        }
+        if (text.size() - at < 16) {
+            if (!suspect(text.size() - 16)) return false;
+            at = text.size() - 16;
+        }
+    }
+#endif
+    for (; at < text.size(); ++at) {
         const auto byte = static_cast<unsigned char>(text[at]);
         if (byte <= 0x20 || byte == 0x7F) return true;
         if (byte == 0xC2 && at + 1 < text.size()) {
@@ -41,11 +72,56 @@ bool has_blank_or_control(std::string_view text) {
     return false;
 }
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    return std::ranges::equal(text.substr(0, prefix.size()), prefix, [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    });
+// The part of a link after "http://" or "https://" (in any case), or nothing.
+std::optional<std::string_view> after_http_scheme(std::string_view text) {
+    const auto lower = [](char c) { return static_cast<char>(c | 0x20); };  // letters only
+    if (text.size() < 7 || lower(text[0]) != 'h' || lower(text[1]) != 't' ||
+        lower(text[2]) != 't' || lower(text[3]) != 'p') {
+        return std::nullopt;
+    }
+    const std::size_t colon = lower(text[4]) == 's' ? 5 : 4;
+    if (!text.substr(colon).starts_with("://")) return std::nullopt;
+    return text.substr(colon + 3);
+}
+
+// The host of the part of a link after its scheme: what stands between a user (up to an "@") and
+// a port (from a ":" that no "]" of an IPv6 literal follows), before the path, query or fragment.
+std::string_view host_of_any(std::string_view rest) {
+    std::size_t host_start = 0;
+    std::size_t host_end = rest.size();
+    for (std::size_t at = 0; at < rest.size(); ++at) {
+        const char c = rest[at];
+        if (c == '/' || c == '?' || c == '#') {
+            host_end = at;
+            break;
+        }
+        if (c == '@') host_start = at + 1;
+    }
+    std::string_view host = rest.substr(host_start, host_end - host_start);
+    const std::size_t port = host.rfind(':');
+    if (port != std::string_view::npos && host.find(']', port) == std::string_view::npos) {
+        host = host.substr(0, port);
+    }
+    return host;
+}
+
+// host_of_any for the common link whose host has neither user nor port: found 16 bytes at a time.
+std::string_view host_of(std::string_view rest) {
+#ifdef __SSE2__
+    for (std::size_t at = 0; rest.size() - at >= 16; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data() + at));
+        const auto mask_of = [&](char c) {
+            return static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
+        };
+        const unsigned ends = mask_of('/') | mask_of('?') | mask_of('#');
+        const unsigned others = mask_of('@') | mask_of(':');
+        const unsigned before_end = ends == 0 ? ~0U : (ends & -ends) - 1;
+        if ((others & before_end) != 0) break;  // a user or a port: the general way
+        if (ends != 0) return rest.substr(0, at + static_cast<std::size_t>(std::countr_zero(ends)));
+    }
+#endif
+    return host_of_any(rest);
 }
 
 }  // namespace
@@ -70,26 +146,13 @@ bool is_currency_code(std::string_view text) {
 }
 
 bool is_link(std::string_view text, std::size_t max_length) {
-    std::string_view rest;
-    if (starts_with_ignoring_case(text, "http://")) {
-        rest = text.substr(7);
-    } else if (starts_with_ignoring_case(text, "https://")) {
-        rest = text.substr(8);
-    } else {
-        return false;
-    }
-    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
-        authority.remove_prefix(at + 1);
-    }
-    // The host is what is left before a port; an IPv6 literal keeps its colons inside brackets.
-    const std::size_t port = authority.rfind(':');
-    const std::size_t bracket = authority.rfind(']');
-    if (port != std::string_view::npos && (bracket == std::string_view::npos || port > bracket)) {
-        authority = authority.substr(0, port);
-    }
-    if (authority.empty()) return false;
-    return !has_blank_or_control(text) && parsed_length(text) <= max_length;
+    const auto rest = after_http_scheme(text);
+    if (!rest) return false;
+    const auto host = host_of(*rest);
+    if (host.empty()) return false;
+    // A text of no more bytes than the limit has no more characters either.
+    return !has_blank_or_control(text) &&
+           (text.size() <= max_length || parsed_length(text) <= max_length);
 }
 
 bool is_date(std::string_view text) {
