@@ -31,6 +31,31 @@ std::size_t ascii_prefix_length(std::string_view text) {
     return index;
 }
 
+std::size_t character_count(std::string_view text) {
+    std::size_t continuations = 0;
+    std::size_t at = 0;
+#ifdef __SSE2__
+    // As signed bytes, the continuation bytes 80 to BF are the ones below C0 (-64).
+    const __m128i below = _mm_set1_epi8(-64);
+    const __m128i zero = _mm_setzero_si128();
+    while (text.size() - at >= 16) {
+        __m128i counts = zero;  // each lane counts its own (a match is -1); summed every 255
+        for (int round = 0; round < 255 && text.size() - at >= 16; ++round, at += 16) {
+            const __m128i block =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+            counts = _mm_sub_epi8(counts, _mm_cmpgt_epi8(below, block));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        continuations += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                         static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; at < text.size(); ++at) {
+        continuations += (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    }
+    return text.size() - continuations;
+}
+
 std::optional<Invalid> first_invalid(std::string_view text) {
     std::size_t index = 0;
     for (;;) {

@@ -63,6 +63,10 @@ inline Sequence decode(std::string_view text) {
 // The number of ASCII bytes `text` starts with; scans 16 bytes at a time (8 without SSE2).
 std::size_t ascii_prefix_length(std::string_view text);
 
+// The number of characters of UTF-8 `text`: its bytes that do not continue a sequence, counted
+// 16 at a time.
+std::size_t character_count(std::string_view text);
+
 // Where a text stops being valid UTF-8.
 struct Invalid {
     std::size_t index;  // byte offset of the first invalid sequence

@@ -10,15 +10,6 @@ namespace vesk::xml {
 
 namespace {
 
-// Text that is read and forgotten is dropped from the buffer once it is this long and more than
-// half of it.
-constexpr std::size_t compact_after = 1 << 20;
-
-std::size_t characters_in(std::string_view text) {
-    return static_cast<std::size_t>(std::ranges::count_if(
-        text, [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
-}
-
 // Whether `text` can still become `expected` (or a text starting with it) as more arrives.
 bool could_become(std::string_view text, std::string_view expected) {
     return expected.starts_with(text.substr(0, std::min(text.size(), expected.size())));
@@ -40,17 +31,52 @@ DocumentCheck::DocumentCheck(const DocumentShape& shape, FeedCheck& check)
         markup_.push_back("</" + shape_.elements[k] + "><" + shape_.elements[k + 1] + ">");
     }
     markup_.push_back("</" + shape_.elements.back() + "></" + shape_.root + ">");
+    later_opening_ = shape_.separator + markup_.front();
 }
 
 bool DocumentCheck::take(std::string_view piece) {
     if (!error_.empty()) return false;
-    pending_.append(piece);
-    return read(/*at_end=*/false) != Step::Refused;
+    if (pending_.empty()) {
+        text_ = piece;
+    } else {
+        pending_.append(piece);
+        text_ = pending_;
+    }
+    start_ = 0;
+    if (read(/*at_end=*/false) == Step::Refused) return false;
+    keep_rest();
+    return true;
 }
 
 bool DocumentCheck::finish() {
     if (!error_.empty()) return false;
+    text_ = pending_;
+    start_ = 0;
     return read(/*at_end=*/true) != Step::Refused;
+}
+
+void DocumentCheck::keep_rest() {
+    count_position(text_.substr(0, start_));
+    if (text_.data() == pending_.data()) {
+        pending_.erase(0, start_);
+    } else {
+        pending_.assign(text_.substr(start_));
+    }
+    text_ = pending_;
+    start_ = 0;
+}
+
+void DocumentCheck::count_position(std::string_view passed) {
+    std::size_t line_start = 0;
+    bool new_line = false;
+    for (std::size_t at = passed.find('\n'); at != std::string_view::npos;
+         at = passed.find('\n', at + 1)) {
+        ++line_;
+        line_start = at + 1;
+        new_line = true;
+    }
+    const std::size_t characters = text::utf8::character_count(passed.substr(line_start));
+    column_ = new_line ? 1 + characters : column_ + characters;
 }
 
 DocumentCheck::Step DocumentCheck::read(bool at_end) {
@@ -60,7 +86,7 @@ DocumentCheck::Step DocumentCheck::read(bool at_end) {
             case Part::Head: step = read_head(at_end); break;
             case Part::Items: step = read_item(at_end); break;
             case Part::End:
-                if (start_ < pending_.size()) {
+                if (start_ < text_.size()) {
                     return refuse(start_, "expected the end of the document");
                 }
                 return Step::Done;
@@ -70,7 +96,7 @@ DocumentCheck::Step DocumentCheck::read(bool at_end) {
 }
 
 DocumentCheck::Step DocumentCheck::read_head(bool at_end) {
-    const std::string_view text = std::string_view(pending_).substr(start_);
+    const std::string_view text = text_.substr(start_);
     const auto expected = [&](std::string_view piece) {
         return "expected " + text::debug_text::debug_quoted(piece);
     };
@@ -81,7 +107,7 @@ DocumentCheck::Step DocumentCheck::read_head(bool at_end) {
     const std::size_t title_end = text.find(shape_.after_title, shape_.before_title.size());
     if (title_end == std::string_view::npos) {
         if (!at_end) return Step::NeedMore;
-        return refuse(pending_.size(), expected(shape_.after_title));
+        return refuse(text_.size(), expected(shape_.after_title));
     }
     // The link ends at the first end of the link that the first item or the tail follows.
     const std::size_t link_start = title_end + shape_.after_title.size();
@@ -107,16 +133,17 @@ DocumentCheck::Step DocumentCheck::read_head(bool at_end) {
     }
     if (!at_end) return Step::NeedMore;
     if (first_end == std::string_view::npos) {
-        return refuse(pending_.size(), expected(shape_.after_link));
+        return refuse(text_.size(), expected(shape_.after_link));
     }
     return refuse(start_ + first_end + shape_.after_link.size(),
                   expected(item_start) + " or " + text::debug_text::debug_quoted(shape_.tail));
 }
 
 DocumentCheck::Step DocumentCheck::read_item(bool at_end) {
-    const std::string_view text = std::string_view(pending_).substr(start_);
+    const std::string_view text = text_.substr(start_);
     const std::string_view separator = items_ > 0 ? std::string_view(shape_.separator) : "";
-    const std::string opening = std::string(separator) + markup_.front();
+    const std::string_view opening =
+        items_ > 0 ? later_opening_ : std::string_view(markup_.front());
     if (!text.starts_with(opening)) {
         if (text.starts_with(shape_.tail)) {
             if (!at_end) return Step::NeedMore;  // the tail, unless more follows
@@ -159,24 +186,8 @@ DocumentCheck::Step DocumentCheck::read_item(bool at_end) {
     return Step::Done;
 }
 
-void DocumentCheck::advance(std::size_t to) {
-    const std::string_view passed = std::string_view(pending_).substr(start_, to - start_);
-    const std::size_t last_newline = passed.rfind('\n');
-    if (last_newline == std::string_view::npos) {
-        column_ += characters_in(passed);
-    } else {
-        line_ += static_cast<std::size_t>(std::ranges::count(passed, '\n'));
-        column_ = 1 + characters_in(passed.substr(last_newline + 1));
-    }
-    start_ = to;
-    if (start_ >= compact_after && 2 * start_ >= pending_.size()) {
-        pending_.erase(0, start_);
-        start_ = 0;
-    }
-}
-
 DocumentCheck::Step DocumentCheck::refuse(std::size_t at, std::string_view reason) {
-    advance(std::min(at, pending_.size()));
+    count_position(text_.substr(0, std::min(at, text_.size())));
     error_ = "not a ";
     error_.append(check_.rules().feed).append(" feed document: ").append(reason);
     error_.append(" at line ");

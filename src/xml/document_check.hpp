@@ -73,21 +73,31 @@ private:
     Step read_head(bool at_end);
     Step read_item(bool at_end);
     Step refuse(std::size_t at, std::string_view reason);
-    void advance(std::size_t to);
+    void advance(std::size_t to) { start_ = to; }
 
     const DocumentShape& shape_;
     FeedCheck& check_;
-    // What is read but not yet checked starts at `pending_[start_]`.
-    std::string pending_;
+    // What is read but not yet checked: `text_` from `start_` on. `text_` views the caller's
+    // piece, so that a document given whole is never copied, or `pending_`, which keeps what a
+    // piece left unchecked until the next one comes.
+    std::string_view text_;
     std::size_t start_ = 0;
+    std::string pending_;
     enum class Part { Head, Items, End } part_ = Part::Head;
     std::size_t items_ = 0;
-    // Where pending_[start_] stands in the document.
+    // Where text_[0] stands in the document; positions are counted only for text that is
+    // dropped, and for a refusal.
     std::size_t line_ = 1;
     std::size_t column_ = 1;  // in characters
     std::vector<std::string_view> texts_;
-    std::vector<std::string> markup_;  // "<e1>", "</e1><e2>", ..., "</eN></root>"
+    std::vector<std::string> markup_;  // "<root><e1>", "</e1><e2>", ..., "</eN></root>"
+    std::string later_opening_;        // the separator, then markup_.front()
     std::string error_;
+
+    // Counts the lines and columns of `passed`, which text_[0] is about to follow.
+    void count_position(std::string_view passed);
+    // Keeps what is left unchecked in pending_ for the next piece.
+    void keep_rest();
 };
 
 }  // namespace vesk::xml
