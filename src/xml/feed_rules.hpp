@@ -20,7 +20,7 @@
 #include <type_traits>
 
 #include "xml/item_writer.hpp"
-#include "xml/well_formed.hpp"
+#include "xml/markup_scan.hpp"
 
 namespace vesk::xml {
 

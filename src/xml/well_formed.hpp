@@ -26,17 +26,6 @@ std::optional<char32_t> forbidden_character(std::string_view text);
 // most texts skip both checks above.
 bool may_break(std::string_view text);
 
-// What one pass over the text of a whole item tells: how many "<" and ">" it holds together, and
-// whether it holds any byte that may begin a stray reference or a forbidden character ("&", a
-// control byte, or the lead byte of U+FFFE and U+FFFF). An item whose count is just that of its
-// own tags and that holds no such byte has no text that breaks the document or needs escaping
-// ("]]>" holds a ">"), which settles nearly every item without looking at its texts one by one.
-struct MarkupScan {
-    std::size_t angle_brackets = 0;
-    bool special = false;
-};
-MarkupScan scan_markup(std::string_view text);
-
 // The number of characters an XML parser reads back from `text`: UTF-8 characters, each entity
 // or character reference counted as one.
 std::size_t parsed_length(std::string_view text);
