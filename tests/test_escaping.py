@@ -11,7 +11,9 @@ from feed_checks import FEEDS, PACKAGE_FEEDS, clean_fare, make
 
 from fares import location, place
 
-MARKUP = "Fish & Chips <Ltd> \"q\" 'a' ]]> &amp; &#38;"
+# Markup characters, references already in a text, and the line ends and blanks that a parser
+# would otherwise normalise.
+MARKUP = "Fish & Chips <Ltd> \"q\" 'a' ]]> &amp; &#38; a\r\nb\rc\td\ne"
 GOOGLE_NS = "{http://base.google.com/ns/1.0}"
 
 # Per feed: the item element, and (element, fare text) pairs that the texts below reach.

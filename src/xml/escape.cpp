@@ -6,19 +6,25 @@ namespace vesk::xml {
 
 namespace {
 
-// The reference that stands for `c`, or an empty text when `c` stays as it is.
+// The reference that stands for `c`, or an empty text when `c` stays as it is. A parser reads a
+// carriage return as a line feed, and in an attribute a tab or line feed as a space: written as
+// references, they come back as they were.
 std::string_view reference_for(char c, TextPlace place) {
+    const bool attribute = place == TextPlace::Attribute;
     switch (c) {
         case '&': return "&amp;";
         case '<': return "&lt;";
         case '>': return "&gt;";
-        case '"': return place == TextPlace::Attribute ? "&quot;" : "";
+        case '\r': return "&#13;";
+        case '"': return attribute ? "&quot;" : "";
+        case '\t': return attribute ? "&#9;" : "";
+        case '\n': return attribute ? "&#10;" : "";
         default: return "";
     }
 }
 
 const char* special_characters(TextPlace place) {
-    return place == TextPlace::Attribute ? "&<>\"" : "&<>";
+    return place == TextPlace::Attribute ? "&<>\r\"\t\n" : "&<>\r";
 }
 
 }  // namespace

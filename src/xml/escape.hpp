@@ -1,7 +1,8 @@
 // Escaping of texts written into a document, the writer's opt-in mode: "&" as "&amp;", "<" as
-// "&lt;", ">" as "&gt;", and in an attribute also the double quote as "&quot;". Nothing else
-// changes (the apostrophe stays), so a text without these characters is written as it is and an
-// XML parser reads back exactly the text that was escaped.
+// "&lt;", ">" as "&gt;", a carriage return as "&#13;", and in an attribute also the double quote
+// as "&quot;", a tab as "&#9;" and a line feed as "&#10;" (a parser would read those as a line feed
+// and as spaces). Nothing else changes (the apostrophe stays), so a text without these characters
+// is written as it is and an XML parser reads back exactly the text that was escaped.
 #pragma once
 
 #include <string>
