@@ -18,39 +18,18 @@ import pytest
 
 from vesk_fares_to_xml_cli import output
 
-from fares import fares_text, flight_fare, package_fare
-
-TITLE = "Offers"
-DOMAIN = "https://feeds.example/offers.xml"
-DEFAULT_IMAGE = "https://img.example/default.jpg"
-LANDING_PAGE = "https://travel.example/{{market_code}}/{{origin_iata}}-{{destination_iata}}"
-IMAGES = {"CDG": "https://img.example/paris.jpg"}
-FLIGHT_OPTIONS = [
-    "--title",
-    TITLE,
-    "--domain",
-    DOMAIN,
-    "--default-image",
+from cli_runs import (
     DEFAULT_IMAGE,
-    "--landing-page",
+    DOMAIN,
+    FLIGHT_OPTIONS,
+    IMAGES,
     LANDING_PAGE,
-]
-
-
-def flights(count=300, city="Köln"):
-    return fares_text(*(flight_fare(tessaro_id=f"F{i}", origin=city) for i in range(count)))
-
-
-def run_tool(*arguments, stdin=None, cwd=None, env=None):
-    return subprocess.run(
-        [sys.executable, "-m", "vesk_fares_to_xml_cli", *map(str, arguments)],
-        input=stdin,
-        capture_output=True,
-        cwd=cwd,
-        env=env,
-        timeout=300,
-        check=False,
-    )
+    TITLE,
+    flights,
+    leftovers,
+    run_tool,
+)
+from fares import fares_text, flight_fare, package_fare
 
 
 @pytest.fixture
@@ -71,10 +50,6 @@ def google_document(converter, text, images=None):
     return converter.fares_to_google_xml(
         text, TITLE, DOMAIN, images or {}, DEFAULT_IMAGE, LANDING_PAGE
     ).encode()
-
-
-def leftovers(folder, keep):
-    return sorted(name for name in os.listdir(folder) if name not in keep)
 
 
 def test_the_console_script_is_installed():
