@@ -179,6 +179,41 @@ def test_quiet_logs_nothing_but_errors(fares_file):
             ["google", "{fares}", "-o", "{folder}/missing/feed.xml", *FLIGHT_OPTIONS],
             "cannot write the output '{folder}/missing/feed.xml': No such file or directory",
         ),
+        (
+            ["google", "{fares}", "--report", "{folder}/missing/report.json", *FLIGHT_OPTIONS],
+            "cannot write the report '{folder}/missing/report.json': No such file or directory",
+        ),
+        (
+            ["google", "{fares}", "-o", "{folder}/f.xml", "--report", "{folder}/f.xml"]
+            + FLIGHT_OPTIONS,
+            "--report and --output name the same file",
+        ),
+        (
+            ["google", "{fares}", "--strict", *FLIGHT_OPTIONS],
+            "--strict needs an output file (-o FILE): a feed sent to standard output cannot be "
+            "taken back",
+        ),
+        (
+            ["google", "{fares}", "--report", "-", *FLIGHT_OPTIONS],
+            "--report - needs an output file (-o FILE): standard output carries the feed",
+        ),
+        (
+            ["google", "{fares}", "--escape", *FLIGHT_OPTIONS, "--title", "Offers\x01"],
+            "The feed's title holds U+0001, which XML 1.0 does not allow in any document: "
+            "change --title",
+        ),
+        (
+            [
+                "google",
+                "{fares}",
+                "--escape",
+                *FLIGHT_OPTIONS,
+                "--domain",
+                "https://f.example/\x02",
+            ],
+            "The feed's self link (domain) holds U+0002, which XML 1.0 does not allow in any "
+            "document: change --domain",
+        ),
     ],
     ids=[
         "unknown feed",
@@ -193,6 +228,12 @@ def test_quiet_logs_nothing_but_errors(fares_file):
         "compress level without gz",
         "compress level out of range",
         "output folder missing",
+        "report folder missing",
+        "report on the output",
+        "strict to standard output",
+        "report and feed to standard output",
+        "escaped title with a control character",
+        "escaped domain with a control character",
     ],
 )
 def test_usage_errors_exit_2_with_what_to_fix(tmp_path, fares_file, arguments, message):
@@ -220,16 +261,27 @@ def test_usage_errors_exit_2_with_what_to_fix(tmp_path, fares_file, arguments, m
     ],
     ids=["reading error", "fares without city names"],
 )
-def test_a_failing_feed_exits_1_and_leaves_the_target(tmp_path, feed, text, message):
+@pytest.mark.parametrize("with_report", [False, True], ids=["feed only", "feed and report"])
+def test_a_failing_feed_exits_1_and_leaves_the_target(tmp_path, feed, text, message, with_report):
     source = tmp_path / "fares.json"
     source.write_text(text, encoding="utf-8")
     target = tmp_path / "feed.xml"
     target.write_bytes(b"the old feed")
-    run = run_tool(feed, source, "-o", target, *FLIGHT_OPTIONS)
+    report = tmp_path / "report.json"
+    report.write_bytes(b"the old report")
+    run = run_tool(
+        feed,
+        source,
+        "-o",
+        target,
+        *(["--report", report] if with_report else []),
+        *FLIGHT_OPTIONS,
+    )
     assert run.returncode == 1
     assert f"vesk-fares-to-xml: error: {message}" in run.stderr.decode()
     assert target.read_bytes() == b"the old feed"
-    assert leftovers(tmp_path, {"fares.json", "feed.xml"}) == []
+    assert report.read_bytes() == b"the old report"
+    assert leftovers(tmp_path, {"fares.json", "feed.xml", "report.json"}) == []
 
 
 @pytest.mark.parametrize(
