@@ -58,6 +58,7 @@ def test_the_console_script_is_installed():
     run = subprocess.run([script, "--help"], capture_output=True, text=True, check=False)
     assert run.returncode == 0
     assert "FEED INPUT" in run.stdout
+    assert "vesk-fares-to-xml check FEED DOCUMENT" in run.stdout
 
 
 def test_standard_input_to_standard_output(converter):
@@ -214,6 +215,11 @@ def test_quiet_logs_nothing_but_errors(fares_file):
             "The feed's self link (domain) holds U+0002, which XML 1.0 does not allow in any "
             "document: change --domain",
         ),
+        (
+            ["-q", "check", "google", "{fares}"],
+            "argument FEED: check comes first, before any option: vesk-fares-to-xml check FEED "
+            "DOCUMENT",
+        ),
     ],
     ids=[
         "unknown feed",
@@ -234,6 +240,7 @@ def test_quiet_logs_nothing_but_errors(fares_file):
         "report and feed to standard output",
         "escaped title with a control character",
         "escaped domain with a control character",
+        "check after an option",
     ],
 )
 def test_usage_errors_exit_2_with_what_to_fix(tmp_path, fares_file, arguments, message):

@@ -1,8 +1,10 @@
 """vesk-fares-to-xml: one feed from a file of fares, streamed to a file or to standard output,
-checked against its platform's rules on request as it is written.
+checked against its platform's rules on request as it is written; or, with `check` first, a feed
+document made earlier checked (see check_command).
 
     vesk-fares-to-xml FEED INPUT [-o OUTPUT] --title TEXT --domain URL ... [--report REPORT]
                       [--strict] [--escape]
+    vesk-fares-to-xml check FEED DOCUMENT [--report REPORT] [-q]
 
 Exit status: 0 when the feed was written, whatever its check found; 1 when it failed (a reading
 error, fares without city names, a failed write) or when --strict kept it back because its check
@@ -23,6 +25,7 @@ import time
 
 import vesk_fares_to_xml
 
+from . import check_command
 from .background_writer import BackgroundWriter
 from .output import DEFAULT_COMPRESS_LEVEL, AtomicFile, CountingWriter, chosen_gzip_backend
 from .program import EXIT_FAILED, EXIT_INTERRUPTED, PROGRAM, UsageError
@@ -54,20 +57,31 @@ class _ShortMessages(logging.Formatter):
         return f"{text[:LOG_MESSAGE_LIMIT]}... ({len(text):,} characters in all)"
 
 
+def _feed_name(text):
+    if text == "check":
+        raise argparse.ArgumentTypeError(
+            f"check comes first, before any option: {check_command.USAGE}"
+        )
+    return text
+
+
 def argument_parser():
     indent = " " * (len("usage: ") + len(PROGRAM) + 1)
     parser = argparse.ArgumentParser(
         prog=PROGRAM,
         usage=f"{PROGRAM} FEED INPUT [-o OUTPUT] --title TEXT --domain URL [--images FILE]\n"
         f"{indent}[--default-image URL] [--landing-page TEMPLATE] [--compress-level N]\n"
-        f"{indent}[--report REPORT] [--strict] [--escape] [-q | -v]",
+        f"{indent}[--report REPORT] [--strict] [--escape] [-q | -v]\n"
+        f"       {check_command.USAGE}",
         description="Writes one product feed made from a JSON list of fares. An OUTPUT path "
         "ending in .gz is written gzip-compressed; a path is replaced only once the whole feed "
-        "is written.",
+        "is written. With check first, checks a feed document made earlier instead.",
+        epilog=f"{PROGRAM} check --help: checking a feed document made earlier.",
     )
     parser.add_argument(
         "feed",
         metavar="FEED",
+        type=_feed_name,
         choices=[*FLIGHT_FEEDS, *PACKAGE_FEEDS],
         help="the feed: facebook, google, criteo, get-blue (flight fares) or vp-facebook "
         "(vacation packages)",
@@ -277,6 +291,9 @@ def _terminate(signal_number, frame):
 
 
 def main(argv=None):
+    argv = sys.argv[1:] if argv is None else list(argv)
+    if argv[:1] == ["check"]:
+        return check_command.main(argv[1:])
     parser = argument_parser()
     options = parser.parse_args(argv)
     if options.compress_level is not None and not options.output.endswith(".gz"):
