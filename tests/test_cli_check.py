@@ -108,10 +108,11 @@ def test_check_exits_1_only_for_errors(tmp_path, fares, status, summary):
 def test_summary_shows_one_short_line_per_broken_rule(tmp_path):
     document = tmp_path / "feed.xml"
     long_page = f"{LANDING_PAGE}/{'x' * 80}?q=two words&more"
+    long_id = "LHR-CDG-20240501-ECONOMY-FLEX-ADULT"
     fares = fares_text(
-        flight_fare(tessaro_id="F1"),
+        flight_fare(tessaro_id=long_id),
         flight_fare(tessaro_id="F2", origin="Kö\x01ln"),
-        flight_fare(tessaro_id="F1"),
+        flight_fare(tessaro_id=long_id),
     )
     document.write_bytes(google_document(fares, title="Offers & more", landing_page=long_page))
     run = run_tool("check", "google", document)
@@ -120,9 +121,10 @@ def test_summary_shows_one_short_line_per_broken_rule(tmp_path):
         "google feed: 3 items, 9 errors, 0 warnings",
         "  xml-markup (error): 4 items, first the feed's title: Offers & more",
         "  xml-char (error): 1 item, first item 1 (id F2), origin_city: Kö\\u0001ln",
-        "  url (error): 3 items, first item 0 (id F1), url: "
-        "https://travel.example/ww/lh...xxxxxxxxxxxx?q=two words&more",
-        "  duplicate-id (error): 1 item, first item 2 (id F1), id: F1",
+        "  url (error): 3 items, first item 0 (id LHR-CDG-20...-FLEX-ADULT), url: "
+        "https://travel.exa...xx?q=two words&more",
+        "  duplicate-id (error): 1 item, first item 2 (id LHR-CDG-20...-FLEX-ADULT), id: "
+        "LHR-CDG-20240501-ECONOMY-FLEX-ADULT",
     ]
 
 

@@ -9,8 +9,8 @@ from .output import AtomicFile
 
 # The longest value and id a rule's line shows, in characters, so that a line stays readable in a
 # terminal; the report holds the whole value.
-SHOWN_VALUE_LIMIT = 60
-SHOWN_ID_LIMIT = 40
+SHOWN_VALUE_LIMIT = 40
+SHOWN_ID_LIMIT = 24
 
 ENVELOPE_FIELDS = {"title": "the feed's title", "link": "the feed's self link"}
 
