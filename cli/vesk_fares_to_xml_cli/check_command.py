@@ -15,16 +15,24 @@ import contextlib
 import gzip
 import mmap
 import os
-import signal
 import sys
 import zlib
 
 import vesk_fares_to_xml
 
-from .program import EXIT_FAILED, EXIT_INTERRUPTED, EXIT_USAGE, PROGRAM, UsageError
-from .report_output import ReportTarget, counted, outcome, rule_lines
+from .program import (
+    EXIT_FAILED,
+    EXIT_INTERRUPTED,
+    EXIT_USAGE,
+    FLIGHT_FEEDS,
+    PACKAGE_FEEDS,
+    PROGRAM,
+    UsageError,
+    exit_on_termination,
+)
+from .report_output import ReportTarget, counted, outcome, rule_lines, would_replace
 
-FEEDS = ("facebook", "google", "criteo", "get-blue", "vp-facebook")
+FEEDS = [*FLIGHT_FEEDS, *PACKAGE_FEEDS]
 
 USAGE = f"{PROGRAM} check FEED DOCUMENT [--report REPORT] [-q]"
 
@@ -92,23 +100,10 @@ class Document:
                 resource.close()
 
 
-def _same_file(first, second):
-    return os.path.realpath(first) == os.path.realpath(second)
-
-
-def _terminate(signal_number, frame):
-    # Raised rather than dying at once, so that a report file is left as it was.
-    raise SystemExit(128 + signal_number)
-
-
 def main(argv):
     parser = argument_parser()
     options = parser.parse_args(argv)
-    if (
-        options.report not in (None, "-")
-        and options.document != "-"
-        and _same_file(options.report, options.document)
-    ):
+    if would_replace(options.report, options.document):
         parser.error("--report names the document itself: the report would replace it")
     try:
         document = Document(options.document)
@@ -119,7 +114,7 @@ def main(argv):
     except OSError as error:
         document.close()
         parser.error(f"cannot write the report {options.report!r}: {error.strerror}")
-    signal.signal(signal.SIGTERM, _terminate)
+    exit_on_termination()
 
     try:
         with contextlib.ExitStack() as cleanup:

@@ -18,27 +18,24 @@ import json
 import logging
 import mmap
 import os
-import signal
 import stat
 import sys
 import time
 
-import vesk_fares_to_xml
-
 from . import check_command
 from .background_writer import BackgroundWriter
 from .output import DEFAULT_COMPRESS_LEVEL, AtomicFile, CountingWriter, chosen_gzip_backend
-from .program import EXIT_FAILED, EXIT_INTERRUPTED, PROGRAM, UsageError
+from .program import (
+    EXIT_FAILED,
+    EXIT_INTERRUPTED,
+    FLIGHT_FEEDS,
+    PACKAGE_FEEDS,
+    PROGRAM,
+    UsageError,
+    exit_on_termination,
+)
 from .progress import ProgressBar
-from .report_output import ReportTarget, counted, outcome, rule_lines
-
-FLIGHT_FEEDS = {
-    "facebook": vesk_fares_to_xml.write_fares_to_facebook,
-    "google": vesk_fares_to_xml.write_fares_to_google_xml,
-    "criteo": vesk_fares_to_xml.write_fares_to_criteo_xml,
-    "get-blue": vesk_fares_to_xml.write_fares_to_get_blue_xml,
-}
-PACKAGE_FEEDS = {"vp-facebook": vesk_fares_to_xml.write_fares_to_vp_facebook_xml}
+from .report_output import ReportTarget, counted, outcome, rule_lines, would_replace
 
 # Log messages are cut to this many characters: the record of a reading error carries the whole
 # fare list.
@@ -281,15 +278,6 @@ def forbidden_setting_message(error):
     return str(error)
 
 
-def _same_file(first, second):
-    return os.path.realpath(first) == os.path.realpath(second)
-
-
-def _terminate(signal_number, frame):
-    # Raised rather than dying at once, so that a path output is left as it was.
-    raise SystemExit(128 + signal_number)
-
-
 def main(argv=None):
     argv = sys.argv[1:] if argv is None else list(argv)
     if argv[:1] == ["check"]:
@@ -308,7 +296,7 @@ def main(argv=None):
             parser.error(
                 "--report - needs an output file (-o FILE): standard output carries the feed"
             )
-    elif options.report not in (None, "-") and _same_file(options.report, options.output):
+    elif would_replace(options.report, options.output):
         parser.error("--report and --output name the same file")
     try:
         function, arguments = feed_arguments(options)
@@ -328,7 +316,7 @@ def main(argv=None):
         logging.ERROR if options.quiet else logging.DEBUG if options.verbose else logging.INFO
     )
     logger.propagate = False
-    signal.signal(signal.SIGTERM, _terminate)
+    exit_on_termination()
 
     # --strict cannot decide without the check, even when no report is kept.
     checking = options.strict or report_target is not None

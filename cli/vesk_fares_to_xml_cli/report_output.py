@@ -3,6 +3,7 @@ rule, and the report's JSON form written to standard output or to a file that is
 once the whole report is on disk."""
 
 import json
+import os
 import sys
 
 from .output import AtomicFile
@@ -57,6 +58,14 @@ def rule_lines(report):
             f"{shown(example['value'], SHOWN_VALUE_LIMIT)}"
         )
     return lines
+
+
+def would_replace(report_path, path):
+    """Whether a report written to `report_path` would replace the file at `path` (neither of them
+    standard output)."""
+    if report_path in (None, "-") or path == "-":
+        return False
+    return os.path.realpath(report_path) == os.path.realpath(path)
 
 
 def report_json(report):
