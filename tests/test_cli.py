@@ -18,39 +18,18 @@ import pytest
 
 from vesk_fares_to_xml_cli import output
 
-from fares import fares_text, flight_fare, package_fare
-
-TITLE = "Offers"
-DOMAIN = "https://feeds.example/offers.xml"
-DEFAULT_IMAGE = "https://img.example/default.jpg"
-LANDING_PAGE = "https://travel.example/{{market_code}}/{{origin_iata}}-{{destination_iata}}"
-IMAGES = {"CDG": "https://img.example/paris.jpg"}
-FLIGHT_OPTIONS = [
-    "--title",
-    TITLE,
-    "--domain",
-    DOMAIN,
-    "--default-image",
+from cli_runs import (
     DEFAULT_IMAGE,
-    "--landing-page",
+    DOMAIN,
+    FLIGHT_OPTIONS,
+    IMAGES,
     LANDING_PAGE,
-]
-
-
-def flights(count=300, city="Köln"):
-    return fares_text(*(flight_fare(tessaro_id=f"F{i}", origin=city) for i in range(count)))
-
-
-def run_tool(*arguments, stdin=None, cwd=None, env=None):
-    return subprocess.run(
-        [sys.executable, "-m", "vesk_fares_to_xml_cli", *map(str, arguments)],
-        input=stdin,
-        capture_output=True,
-        cwd=cwd,
-        env=env,
-        timeout=300,
-        check=False,
-    )
+    TITLE,
+    flights,
+    leftovers,
+    run_tool,
+)
+from fares import fares_text, flight_fare, package_fare
 
 
 @pytest.fixture
@@ -73,16 +52,13 @@ def google_document(converter, text, images=None):
     ).encode()
 
 
-def leftovers(folder, keep):
-    return sorted(name for name in os.listdir(folder) if name not in keep)
-
-
 def test_the_console_script_is_installed():
     script = shutil.which("vesk-fares-to-xml", path=os.path.dirname(sys.executable))
     assert script is not None
     run = subprocess.run([script, "--help"], capture_output=True, text=True, check=False)
     assert run.returncode == 0
     assert "FEED INPUT" in run.stdout
+    assert "vesk-fares-to-xml check FEED DOCUMENT" in run.stdout
 
 
 def test_standard_input_to_standard_output(converter):
@@ -204,6 +180,46 @@ def test_quiet_logs_nothing_but_errors(fares_file):
             ["google", "{fares}", "-o", "{folder}/missing/feed.xml", *FLIGHT_OPTIONS],
             "cannot write the output '{folder}/missing/feed.xml': No such file or directory",
         ),
+        (
+            ["google", "{fares}", "--report", "{folder}/missing/report.json", *FLIGHT_OPTIONS],
+            "cannot write the report '{folder}/missing/report.json': No such file or directory",
+        ),
+        (
+            ["google", "{fares}", "-o", "{folder}/f.xml", "--report", "{folder}/f.xml"]
+            + FLIGHT_OPTIONS,
+            "--report and --output name the same file",
+        ),
+        (
+            ["google", "{fares}", "--strict", *FLIGHT_OPTIONS],
+            "--strict needs an output file (-o FILE): a feed sent to standard output cannot be "
+            "taken back",
+        ),
+        (
+            ["google", "{fares}", "--report", "-", *FLIGHT_OPTIONS],
+            "--report - needs an output file (-o FILE): standard output carries the feed",
+        ),
+        (
+            ["google", "{fares}", "--escape", *FLIGHT_OPTIONS, "--title", "Offers\x01"],
+            "The feed's title holds U+0001, which XML 1.0 does not allow in any document: "
+            "change --title",
+        ),
+        (
+            [
+                "google",
+                "{fares}",
+                "--escape",
+                *FLIGHT_OPTIONS,
+                "--domain",
+                "https://f.example/\x02",
+            ],
+            "The feed's self link (domain) holds U+0002, which XML 1.0 does not allow in any "
+            "document: change --domain",
+        ),
+        (
+            ["-q", "check", "google", "{fares}"],
+            "argument FEED: check comes first, before any option: vesk-fares-to-xml check FEED "
+            "DOCUMENT",
+        ),
     ],
     ids=[
         "unknown feed",
@@ -218,6 +234,13 @@ def test_quiet_logs_nothing_but_errors(fares_file):
         "compress level without gz",
         "compress level out of range",
         "output folder missing",
+        "report folder missing",
+        "report on the output",
+        "strict to standard output",
+        "report and feed to standard output",
+        "escaped title with a control character",
+        "escaped domain with a control character",
+        "check after an option",
     ],
 )
 def test_usage_errors_exit_2_with_what_to_fix(tmp_path, fares_file, arguments, message):
@@ -245,16 +268,27 @@ def test_usage_errors_exit_2_with_what_to_fix(tmp_path, fares_file, arguments, m
     ],
     ids=["reading error", "fares without city names"],
 )
-def test_a_failing_feed_exits_1_and_leaves_the_target(tmp_path, feed, text, message):
+@pytest.mark.parametrize("with_report", [False, True], ids=["feed only", "feed and report"])
+def test_a_failing_feed_exits_1_and_leaves_the_target(tmp_path, feed, text, message, with_report):
     source = tmp_path / "fares.json"
     source.write_text(text, encoding="utf-8")
     target = tmp_path / "feed.xml"
     target.write_bytes(b"the old feed")
-    run = run_tool(feed, source, "-o", target, *FLIGHT_OPTIONS)
+    report = tmp_path / "report.json"
+    report.write_bytes(b"the old report")
+    run = run_tool(
+        feed,
+        source,
+        "-o",
+        target,
+        *(["--report", report] if with_report else []),
+        *FLIGHT_OPTIONS,
+    )
     assert run.returncode == 1
     assert f"vesk-fares-to-xml: error: {message}" in run.stderr.decode()
     assert target.read_bytes() == b"the old feed"
-    assert leftovers(tmp_path, {"fares.json", "feed.xml"}) == []
+    assert report.read_bytes() == b"the old report"
+    assert leftovers(tmp_path, {"fares.json", "feed.xml", "report.json"}) == []
 
 
 @pytest.mark.parametrize(

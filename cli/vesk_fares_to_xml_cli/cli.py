@@ -1,47 +1,49 @@
-"""vesk-fares-to-xml: one feed from a file of fares, streamed to a file or to standard output.
+"""vesk-fares-to-xml: one feed from a file of fares, streamed to a file or to standard output,
+checked against its platform's rules on request as it is written; or, with `check` first, a feed
+document made earlier checked (see check_command).
 
-Exit status: 0 when the feed was written; 1 when it failed (a reading error, fares without city
-names, a failed write), with the message on standard error; 2 for a usage error; 130 when
-interrupted. A failed or interrupted run leaves an output file's target as it was.
+    vesk-fares-to-xml FEED INPUT [-o OUTPUT] --title TEXT --domain URL ... [--report REPORT]
+                      [--strict] [--escape]
+    vesk-fares-to-xml check FEED DOCUMENT [--report REPORT] [-q]
+
+Exit status: 0 when the feed was written, whatever its check found; 1 when it failed (a reading
+error, fares without city names, a failed write) or when --strict kept it back because its check
+found errors, with the message on standard error; 2 for a usage error; 130 when interrupted. A
+failed, refused or interrupted run leaves an output file's target as it was, and a report file's.
 """
 
 import argparse
+import contextlib
 import json
 import logging
 import mmap
 import os
-import signal
 import stat
 import sys
 import time
 
-import vesk_fares_to_xml
-
+from . import check_command
 from .background_writer import BackgroundWriter
 from .output import DEFAULT_COMPRESS_LEVEL, AtomicFile, CountingWriter, chosen_gzip_backend
+from .program import (
+    EXIT_FAILED,
+    EXIT_INTERRUPTED,
+    FLIGHT_FEEDS,
+    PACKAGE_FEEDS,
+    PROGRAM,
+    UsageError,
+    exit_on_termination,
+)
 from .progress import ProgressBar
-
-PROGRAM = "vesk-fares-to-xml"
-
-FLIGHT_FEEDS = {
-    "facebook": vesk_fares_to_xml.write_fares_to_facebook,
-    "google": vesk_fares_to_xml.write_fares_to_google_xml,
-    "criteo": vesk_fares_to_xml.write_fares_to_criteo_xml,
-    "get-blue": vesk_fares_to_xml.write_fares_to_get_blue_xml,
-}
-PACKAGE_FEEDS = {"vp-facebook": vesk_fares_to_xml.write_fares_to_vp_facebook_xml}
-
-EXIT_FAILED = 1
-EXIT_USAGE = 2
-EXIT_INTERRUPTED = 130
+from .report_output import ReportTarget, counted, outcome, rule_lines, would_replace
 
 # Log messages are cut to this many characters: the record of a reading error carries the whole
 # fare list.
 LOG_MESSAGE_LIMIT = 2000
 
-
-class UsageError(Exception):
-    """Arguments that cannot be used, with what to fix."""
+# The start of the ValueError an escaped feed raises for a setting no escaping can save, and the
+# option that gave that setting.
+FORBIDDEN_SETTING_OPTIONS = (("The feed's title", "--title"), ("The feed's self link", "--domain"))
 
 
 class _ShortMessages(logging.Formatter):
@@ -52,19 +54,31 @@ class _ShortMessages(logging.Formatter):
         return f"{text[:LOG_MESSAGE_LIMIT]}... ({len(text):,} characters in all)"
 
 
+def _feed_name(text):
+    if text == "check":
+        raise argparse.ArgumentTypeError(
+            f"check comes first, before any option: {check_command.USAGE}"
+        )
+    return text
+
+
 def argument_parser():
+    indent = " " * (len("usage: ") + len(PROGRAM) + 1)
     parser = argparse.ArgumentParser(
         prog=PROGRAM,
         usage=f"{PROGRAM} FEED INPUT [-o OUTPUT] --title TEXT --domain URL [--images FILE]\n"
-        f"{' ' * (len(PROGRAM) + 8)}[--default-image URL] [--landing-page TEMPLATE] "
-        "[--compress-level N] [-q | -v]",
+        f"{indent}[--default-image URL] [--landing-page TEMPLATE] [--compress-level N]\n"
+        f"{indent}[--report REPORT] [--strict] [--escape] [-q | -v]\n"
+        f"       {check_command.USAGE}",
         description="Writes one product feed made from a JSON list of fares. An OUTPUT path "
         "ending in .gz is written gzip-compressed; a path is replaced only once the whole feed "
-        "is written.",
+        "is written. With check first, checks a feed document made earlier instead.",
+        epilog=f"{PROGRAM} check --help: checking a feed document made earlier.",
     )
     parser.add_argument(
         "feed",
         metavar="FEED",
+        type=_feed_name,
         choices=[*FLIGHT_FEEDS, *PACKAGE_FEEDS],
         help="the feed: facebook, google, criteo, get-blue (flight fares) or vp-facebook "
         "(vacation packages)",
@@ -99,6 +113,24 @@ def argument_parser():
         choices=range(10),
         metavar="N",
         help=f".gz outputs: 0 (fastest) to 9 (smallest), default {DEFAULT_COMPRESS_LEVEL}",
+    )
+    parser.add_argument(
+        "--report",
+        metavar="REPORT",
+        help="check every item as it is written and write the report's JSON form to this file "
+        "(replaced only once complete), or to standard output for - when OUTPUT is a file",
+    )
+    parser.add_argument(
+        "--strict",
+        action="store_true",
+        help="check every item, and leave OUTPUT as it was (exit status 1) when the check finds "
+        "errors; needs an OUTPUT file",
+    )
+    parser.add_argument(
+        "--escape",
+        action="store_true",
+        help="escape every text (& < > as &amp; &lt; &gt;) so that the document always parses; "
+        "an item holding a character XML forbids is left out",
     )
     verbosity = parser.add_mutually_exclusive_group()
     verbosity.add_argument("-q", "--quiet", action="store_true", help="log errors only")
@@ -194,14 +226,18 @@ class Fares:
             self._mapping.close()
 
 
-def write_feed(options, function, arguments, fares, progress):
-    """Writes the feed; (items, bytes of the feed, bytes of the file when compressed)."""
+def write_feed(options, make, settle):
+    """Writes the feed that make(out) writes to `out` and returns the result of. settle(result) is
+    called once the whole feed is written, before a file output takes its target's place, and
+    says whether it may. (result, bytes of the feed, bytes of the file when compressed, whether
+    the feed was kept)."""
     if options.output == "-":
         with BackgroundWriter(sys.stdout.buffer) as background:
             out = CountingWriter(background)
-            items = function(fares, *arguments, out, progress)
+            result = make(out)
         sys.stdout.buffer.flush()
-        return items, out.count, None
+        settle(result)
+        return result, out.count, None, True
     try:
         target = AtomicFile(options.output)
     except OSError as error:
@@ -210,41 +246,67 @@ def write_feed(options, function, arguments, fares, progress):
         if not options.output.endswith(".gz"):
             with target.background_writer(target.file) as background:
                 out = CountingWriter(background)
-                items = function(fares, *arguments, out, progress)
+                result = make(out)
+            size = None
+        else:
+            try:
+                _, open_gzip = chosen_gzip_backend()
+            except LookupError as error:
+                raise UsageError(str(error)) from error
+            level = (
+                DEFAULT_COMPRESS_LEVEL if options.compress_level is None else options.compress_level
+            )
+            name = os.path.basename(options.output)[: -len(".gz")]
+            compressed = open_gzip(target.file, name, level)
+            # Compressed on the writer thread, beside the making of the feed.
+            with target.background_writer(compressed) as background:
+                out = CountingWriter(background)
+                result = make(out)
+            compressed.close()
+            size = target.file.tell()
+        kept = settle(result)
+        if kept:
             target.commit()
-            return items, out.count, None
-        try:
-            _, open_gzip = chosen_gzip_backend()
-        except LookupError as error:
-            raise UsageError(str(error)) from error
-        level = DEFAULT_COMPRESS_LEVEL if options.compress_level is None else options.compress_level
-        name = os.path.basename(options.output)[: -len(".gz")]
-        compressed = open_gzip(target.file, name, level)
-        # Compressed on the writer thread, beside the making of the feed.
-        with target.background_writer(compressed) as background:
-            out = CountingWriter(background)
-            items = function(fares, *arguments, out, progress)
-        compressed.close()
-        size = target.file.tell()
-        target.commit()
-        return items, out.count, size
+        return result, out.count, size, kept
 
 
-def _terminate(signal_number, frame):
-    # Raised rather than dying at once, so that a path output is left as it was.
-    raise SystemExit(128 + signal_number)
+def forbidden_setting_message(error):
+    """The message of an escaped feed's ValueError, with the option to change."""
+    for start, option in FORBIDDEN_SETTING_OPTIONS:
+        if str(error).startswith(start):
+            return f"{error}: change {option}"
+    return str(error)
 
 
 def main(argv=None):
+    argv = sys.argv[1:] if argv is None else list(argv)
+    if argv[:1] == ["check"]:
+        return check_command.main(argv[1:])
     parser = argument_parser()
     options = parser.parse_args(argv)
     if options.compress_level is not None and not options.output.endswith(".gz"):
         parser.error("--compress-level applies to outputs whose name ends in .gz")
+    if options.output == "-":
+        if options.strict:
+            parser.error(
+                "--strict needs an output file (-o FILE): a feed sent to standard output cannot "
+                "be taken back"
+            )
+        if options.report == "-":
+            parser.error(
+                "--report - needs an output file (-o FILE): standard output carries the feed"
+            )
+    elif would_replace(options.report, options.output):
+        parser.error("--report and --output name the same file")
     try:
         function, arguments = feed_arguments(options)
         fares = Fares(options.input)
     except UsageError as error:
         parser.error(str(error))
+    try:
+        report_target = None if options.report is None else ReportTarget(options.report)
+    except OSError as error:
+        parser.error(f"cannot write the report {options.report!r}: {error.strerror}")
 
     handler = logging.StreamHandler(sys.stderr)
     handler.setFormatter(_ShortMessages("%(levelname)s %(name)s: %(message)s"))
@@ -254,16 +316,33 @@ def main(argv=None):
         logging.ERROR if options.quiet else logging.DEBUG if options.verbose else logging.INFO
     )
     logger.propagate = False
-    signal.signal(signal.SIGTERM, _terminate)
+    exit_on_termination()
 
+    # --strict cannot decide without the check, even when no report is kept.
+    checking = options.strict or report_target is not None
     progress = ProgressBar() if sys.stderr.isatty() and not options.quiet else None
+
+    def make(out):
+        return function(
+            fares.data, *arguments, out, progress, escape=options.escape, check=checking
+        )
+
+    def settle(result):
+        if report_target is not None:
+            report_target.write(result)
+        return not (options.strict and result.errors > 0)
+
     start = time.perf_counter()
     try:
-        items, document_bytes, file_bytes = write_feed(
-            options, function, arguments, fares.data, progress
-        )
+        with report_target or contextlib.nullcontext():
+            result, document_bytes, file_bytes, kept = write_feed(options, make, settle)
+            if report_target is not None:
+                report_target.commit()
     except UsageError as error:
         parser.error(str(error))
+    except ValueError as error:
+        # Escaping cannot save a title or a self link holding a character XML forbids.
+        parser.error(forbidden_setting_message(error))
     except KeyboardInterrupt:
         print(f"{PROGRAM}: interrupted", file=sys.stderr)
         return EXIT_INTERRUPTED
@@ -274,11 +353,30 @@ def main(argv=None):
         if progress is not None:
             progress.close()
         fares.close()
+    report = result if checking else None
     if not options.quiet:
+        items = result if report is None else report.items
         compressed = "" if file_bytes is None else f" ({file_bytes:,} gzip-compressed)"
         seconds = time.perf_counter() - start
+        checked = "" if report is None else f"; {outcome(report)}"
         print(
-            f"{PROGRAM}: {items:,} items, {document_bytes:,} bytes{compressed} in {seconds:.2f} s",
+            f"{PROGRAM}: {items:,} items, {document_bytes:,} bytes{compressed} in {seconds:.2f} s"
+            f"{checked}",
             file=sys.stderr,
         )
+        for line in [] if report is None else rule_lines(report):
+            print(f"  {line}", file=sys.stderr)
+    if not kept:
+        if report_target is None:
+            where = ""
+        elif report_target.is_standard_output:
+            where = " (report on standard output)"
+        else:
+            where = f" (report: {options.report})"
+        print(
+            f"{PROGRAM}: error: the check found {counted(report.errors, 'error')}: --strict left "
+            f"{options.output!r} as it was{where}",
+            file=sys.stderr,
+        )
+        return EXIT_FAILED
     return 0

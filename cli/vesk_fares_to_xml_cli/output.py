@@ -129,10 +129,14 @@ class AtomicFile:
             writable, sync=lambda: os.fdatasync(self.file.fileno()), sync_every=SYNC_EVERY
         )
 
-    def commit(self):
-        """Flushes the file to disk and puts it in the target's place."""
+    def sync(self):
+        """Flushes what was written so far to disk, without putting it in the target's place."""
         self.file.flush()
         os.fdatasync(self.file.fileno())
+
+    def commit(self):
+        """Flushes the file to disk and puts it in the target's place."""
+        self.sync()
         self.file.close()
         os.replace(self.temporary_path, self.path)
         self._done = True

@@ -1,0 +1,37 @@
+"""What the command's two forms share: its name, its feeds, its exit statuses, the usage error
+and the handling of a termination signal."""
+
+import signal
+
+import vesk_fares_to_xml
+
+PROGRAM = "vesk-fares-to-xml"
+
+# The feeds by the names the command and the module's reports give them, with the streaming
+# function that writes each.
+FLIGHT_FEEDS = {
+    "facebook": vesk_fares_to_xml.write_fares_to_facebook,
+    "google": vesk_fares_to_xml.write_fares_to_google_xml,
+    "criteo": vesk_fares_to_xml.write_fares_to_criteo_xml,
+    "get-blue": vesk_fares_to_xml.write_fares_to_get_blue_xml,
+}
+PACKAGE_FEEDS = {"vp-facebook": vesk_fares_to_xml.write_fares_to_vp_facebook_xml}
+
+EXIT_FAILED = 1
+EXIT_USAGE = 2
+EXIT_INTERRUPTED = 130
+
+
+class UsageError(Exception):
+    """Arguments that cannot be used, with what to fix."""
+
+
+def _terminate(signal_number, frame):
+    raise SystemExit(128 + signal_number)
+
+
+def exit_on_termination():
+    """Makes a termination signal raise SystemExit (status 128 + the signal) instead of ending the
+    process at once, so that the temporary files of a file output or report are removed and their
+    targets are left as they were."""
+    signal.signal(signal.SIGTERM, _terminate)
