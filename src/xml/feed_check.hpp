@@ -65,7 +65,7 @@ public:
 
     // An item left out of an escaped document because its field `field` (an entry of the rules'
     // fields) holds a character XML forbids: counted under xml-char at the position it would have
-    // taken, and not given a position in the document.
+    // taken, which the next item written then takes; it adds nothing to the items checked.
     void count_left_out(std::span<const std::string_view> texts, const FieldRule& field);
 
     // The number of items checked so far.
