@@ -7,6 +7,7 @@
 #include "base/text_map.hpp"
 #include "feed/batch_options.hpp"
 #include "feed/document.hpp"
+#include "feed/document_set.hpp"
 #include "feed/feed_result.hpp"
 #include "json/json_text.hpp"
 #include "xml/document_check.hpp"
@@ -25,12 +26,10 @@ feed::FeedResult fares_to_criteo_xml(std::string_view json_input, std::string_vi
 
 // The whole feed document for the JSON text of an array of flight fares, written into `document`
 // as it is produced; the number of items written.
-feed::BatchResult write_fares_to_criteo_xml(json::JsonText& json_input, std::string_view title,
-                                            std::string_view domain,
-                                            const base::TextMap& image_mapping,
-                                            std::string_view default_image_url,
-                                            std::string_view landing_page, feed::Document& document,
-                                            const feed::BatchOptions& options);
+feed::BatchResult write_fares_to_criteo_xml(
+    json::JsonText& json_input, std::string_view title, std::string_view domain,
+    const base::TextMap& image_mapping, std::string_view default_image_url,
+    std::string_view landing_page, feed::DocumentSet documents, const feed::BatchOptions& options);
 
 // The rules the feed's documents are checked against, and the shape its documents have.
 const xml::FeedRules& check_rules();

@@ -79,12 +79,14 @@ struct PackageFares {
         PackageFeedItem item;  // one item reused for every fare, so its buffers are too
         return models::package_json_model::read_each_package_fare(
             json_input, [&](const PackageFareObject& fare) {
+                const auto shard = items.shard_of(fare.tessaro_id);
+                if (!shard) return true;  // another batch's shard
                 if (!item.assign_package_fare_object(fare)) {
                     skipped.hold(base::log::Level::Error, std::source_location::current(),
                                  no_hotel_image_message(fare));
                     return true;
                 }
-                items.append(item, skipped);
+                items.append(item, *shard, skipped);
                 return items.at_boundary();
             });
     }
@@ -111,10 +113,11 @@ feed::FeedResult fare_to_vp_facebook_xml(std::string_view json_input) {
 }
 
 feed::BatchResult write_fares_to_vp_facebook_xml(json::JsonText& json_input, std::string_view title,
-                                                 std::string_view domain, feed::Document& document,
+                                                 std::string_view domain,
+                                                 feed::DocumentSet documents,
                                                  const feed::BatchOptions& options) {
     PackageFares fares;
-    return feed::write_batch(fares, json_input, title, domain, document, options);
+    return feed::write_batch(fares, json_input, title, domain, documents, options);
 }
 
 feed::FeedResult fares_to_vp_facebook_xml(std::string_view json_input, std::string_view title,

@@ -6,6 +6,7 @@
 
 #include "feed/batch_options.hpp"
 #include "feed/document.hpp"
+#include "feed/document_set.hpp"
 #include "feed/feed_result.hpp"
 #include "json/json_text.hpp"
 #include "xml/document_check.hpp"
@@ -23,7 +24,8 @@ feed::FeedResult fares_to_vp_facebook_xml(std::string_view json_input, std::stri
 // The whole feed document for the JSON text of an array of package fares, written into `document`
 // as it is produced; the number of items written.
 feed::BatchResult write_fares_to_vp_facebook_xml(json::JsonText& json_input, std::string_view title,
-                                                 std::string_view domain, feed::Document& document,
+                                                 std::string_view domain,
+                                                 feed::DocumentSet documents,
                                                  const feed::BatchOptions& options);
 
 // The rules the feed's documents are checked against, and the shape its documents have.

@@ -30,6 +30,7 @@
 #include "feed/batch_items.hpp"
 #include "feed/batch_options.hpp"
 #include "feed/document.hpp"
+#include "feed/document_set.hpp"
 #include "feed/feed_result.hpp"
 #include "feed/read_failure.hpp"
 #include "json/json_text.hpp"
@@ -47,12 +48,14 @@ std::optional<FeedError> unacceptable_setting(std::string_view title, std::strin
 
 }  // namespace batch_detail
 
-// Writes the whole document of `fares` into `document`; the number of items written. A failure
-// found after some of the document was handed on (a reading error at a later fare, fares without
-// city names) leaves what was handed on to be discarded.
+// Writes the whole document of `fares` into `documents` (each shard a whole document of the
+// feed's envelope); the number of items written. A failure found after some of a document was
+// handed on (a reading error at a later fare, fares without city names) leaves what was handed on
+// to be discarded.
 template <class Fares>
 BatchResult write_batch(Fares& fares, json::JsonText& json_input, std::string_view title,
-                        std::string_view domain, Document& document, const BatchOptions& options) {
+                        std::string_view domain, DocumentSet documents,
+                        const BatchOptions& options) {
     constexpr std::string_view target = Fares::log_target;
     base::log::HeldRecords skipped;  // follow "Parsed", which can only count the fares at the end
 
@@ -68,9 +71,14 @@ BatchResult write_batch(Fares& fares, json::JsonText& json_input, std::string_vi
         domain = escaped_domain;
     }
     if (options.check != nullptr) options.check->check_envelope(title, domain);
-    Fares::append_envelope_head(document.text(), title, domain);
+    bool written = true;
+    documents.each([&](Document& document) {
+        Fares::append_envelope_head(document.text(), title, domain);
+        written = written && document.at_boundary();
+    });
+    if (!written) return std::unexpected(FeedError{FeedErrorKind::Stopped, {}});
 
-    BatchItems items(document, Fares::separator, Fares::rules, options);
+    BatchItems items(documents, Fares::separator, Fares::rules, options);
     auto fare_count = fares.read_and_append(json_input, items, skipped);
     if (!fare_count) {
         return std::unexpected(
@@ -84,8 +92,11 @@ BatchResult write_batch(Fares& fares, json::JsonText& json_input, std::string_vi
     base::log::emit(target, base::log::Level::Info, std::source_location::current(), [&] {
         return std::string(Fares::processed_message) + std::to_string(items.count());
     });
-    Fares::append_envelope_tail(document.text());
-    if (!document.finish()) return std::unexpected(FeedError{FeedErrorKind::Stopped, {}});
+    documents.each([&](Document& document) {
+        Fares::append_envelope_tail(document.text());
+        written = written && document.finish();
+    });
+    if (!written) return std::unexpected(FeedError{FeedErrorKind::Stopped, {}});
     return items.count();
 }
 

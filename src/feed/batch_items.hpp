@@ -1,8 +1,10 @@
-// The items of a batch document: written one after another into the document, with the feed's
-// separator between neighbours only; escaped and checked on the way when the caller asks.
+// The items of a batch: each written into the document of its shard (the one document of an
+// unsharded batch) after the items before it, with the feed's separator between neighbours only;
+// escaped and checked on the way when the caller asks.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "base/log.hpp"
 #include "feed/batch_options.hpp"
 #include "feed/document.hpp"
+#include "feed/document_set.hpp"
 #include "text/number_text.hpp"
 #include "xml/feed_check.hpp"
 #include "xml/feed_rules.hpp"
@@ -20,51 +23,62 @@ namespace vesk::feed {
 
 class BatchItems {
 public:
-    BatchItems(Document& document, std::string_view separator, const xml::FeedRules& rules,
+    BatchItems(DocumentSet documents, std::string_view separator, const xml::FeedRules& rules,
                const BatchOptions& options)
-        : document_(document), separator_(separator), rules_(rules), options_(options) {}
+        : documents_(documents), separator_(separator), rules_(rules), options_(options) {}
 
-    // Writes `item` after the items before it. An item that cannot be written, or that holds a
+    // The shard of the item of a fare whose id is `id`, or nothing when this batch does not
+    // write that shard (the fare is then skipped before its item is made).
+    std::optional<std::size_t> shard_of(std::string_view id) const {
+        const std::size_t shard = documents_.shard_of(id);
+        if (documents_.at(shard) == nullptr) return std::nullopt;
+        return shard;
+    }
+
+    // Writes `item` into its shard's document. An item that cannot be written, or that holds a
     // character XML forbids in an escaped document, leaves no trace in the document; its Error
     // record is held in `skipped`, since it must follow "Parsed", which can only be logged once
     // every fare has been read.
     template <class Item>
-    void append(Item& item, base::log::HeldRecords& skipped,
+    void append(Item& item, std::size_t shard, base::log::HeldRecords& skipped,
                 const std::source_location& location = std::source_location::current()) {
-        std::string& text = document_.text();
-        const std::size_t item_start = text.size();
-        if (!write(item, skipped, location)) return;
+        Document& document = *documents_.at(shard);
+        last_ = &document;
+        const std::size_t item_start = document.text().size();
+        if (!write(document, item, skipped, location)) return;
         if (options_.escape &&
-            !rules_.plain_item(written_since(item_start), xml::field_texts(item))) {
+            !rules_.plain_item(written_since(document, item_start), xml::field_texts(item))) {
             // Most items hold nothing to escape, and were written as they are; this one is
             // written again, escaped, unless it holds what no escaping can make acceptable.
-            text.resize(item_start);
-            if (left_out(xml::field_texts(item), skipped, location)) return;
+            document.text().resize(item_start);
+            if (left_out(xml::field_texts(item), shard, skipped, location)) return;
             xml::escape_texts(item, rules_);
-            if (!write(item, skipped, location)) return;
+            if (!write(document, item, skipped, location)) return;
         }
         if (options_.check != nullptr) {
-            options_.check->check_item(xml::field_texts(item), written_since(item_start));
+            options_.check->check_item(xml::field_texts(item), written_since(document, item_start),
+                                       shard);
         }
+        document.add_item();
         ++count_;
     }
 
-    // After an item: hands the document's full chunks on (see Document::at_boundary). False when
-    // its sink stopped the batch.
-    [[nodiscard]] bool at_boundary() { return document_.at_boundary(); }
+    // After an item: hands the full chunks of the document it went to on (see
+    // Document::at_boundary). False when that document's sink stopped the batch.
+    [[nodiscard]] bool at_boundary() { return last_ == nullptr || last_->at_boundary(); }
 
-    // The number of items written; 64 bits, so no batch can overflow it.
+    // The number of items written in all; 64 bits, so no batch can overflow it.
     std::int64_t count() const noexcept { return count_; }
 
 private:
     // Writes `item` after the separator it needs. An item that cannot be written leaves no trace
     // in the document: false, with its record held.
     template <class Item>
-    bool write(const Item& item, base::log::HeldRecords& skipped,
+    bool write(Document& document, const Item& item, base::log::HeldRecords& skipped,
                const std::source_location& location) {
-        std::string& text = document_.text();
+        std::string& text = document.text();
         const std::size_t item_start = text.size();
-        if (count_ > 0) text.append(separator_);
+        if (document.items() > 0) text.append(separator_);
         if (auto written = xml::append_item_xml(text, item); !written) {
             text.resize(item_start);
             skipped.hold(
@@ -76,15 +90,15 @@ private:
     }
 
     // The text of the item written from `item_start` on, without its separator.
-    std::string_view written_since(std::size_t item_start) const {
-        const std::string_view text = document_.text();
-        return text.substr(item_start + (count_ > 0 ? separator_.size() : 0));
+    std::string_view written_since(Document& document, std::size_t item_start) const {
+        const std::string_view text = document.text();
+        return text.substr(item_start + (document.items() > 0 ? separator_.size() : 0));
     }
 
     // Whether an item with these texts must be left out of an escaped document (escaping cannot
     // make a forbidden character acceptable); if so, holds its record and counts it.
-    bool left_out(std::span<const std::string_view> texts, base::log::HeldRecords& skipped,
-                  const std::source_location& location) {
+    bool left_out(std::span<const std::string_view> texts, std::size_t shard,
+                  base::log::HeldRecords& skipped, const std::source_location& location) {
         const auto forbidden = xml::first_forbidden(texts, rules_);
         if (!forbidden) return false;
         std::string message = "Item `";
@@ -95,14 +109,17 @@ private:
         text::number_text::append_code_point_hex(message, forbidden->character);
         message.append(", which XML 1.0 does not allow");
         skipped.hold(base::log::Level::Error, location, std::move(message));
-        if (options_.check != nullptr) options_.check->count_left_out(texts, *forbidden->field);
+        if (options_.check != nullptr) {
+            options_.check->count_left_out(texts, *forbidden->field, shard);
+        }
         return true;
     }
 
-    Document& document_;
+    DocumentSet documents_;
     std::string_view separator_;
     const xml::FeedRules& rules_;
     const BatchOptions& options_;
+    Document* last_ = nullptr;  // the document of the last item
     std::int64_t count_ = 0;
 };
 

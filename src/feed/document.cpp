@@ -11,13 +11,13 @@ bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) 
 bool Document::hand_on(bool everything) {
     if (sink_ == nullptr) return true;
     std::string_view rest = text_;
-    while (rest.size() >= chunk_size || (everything && !rest.empty())) {
+    while (rest.size() >= chunk_ || (everything && !rest.empty())) {
         std::size_t size = rest.size();
-        if (size > chunk_size) {
+        if (size > chunk_) {
             // Back to the start of the character that the chunk's end would cut.
-            size = chunk_size;
+            size = chunk_;
             while (size > 0 && is_continuation_byte(rest[size])) --size;
-            if (size == 0) size = chunk_size;  // not UTF-8: the sink gets the bytes as they are
+            if (size == 0) size = chunk_;  // not UTF-8: the sink gets the bytes as they are
         }
         if (!sink_->take(rest.substr(0, size))) return false;
         rest.remove_prefix(size);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,15 +29,22 @@ public:
     // chunk on) is small beside making it; small enough to stay in the processor's cache.
     static constexpr std::size_t chunk_size = 1024 * 1024;
 
-    explicit Document(DocumentSink* sink) : sink_(sink) {
-        if (sink_ != nullptr) text_.reserve(2 * chunk_size);
+    // `chunk`: the size of the chunks handed on, smaller for the many documents of a set of
+    // shards, whose buffers are all filling at once.
+    explicit Document(DocumentSink* sink, std::size_t chunk = chunk_size)
+        : sink_(sink), chunk_(chunk) {
+        if (sink_ != nullptr && chunk_ == chunk_size) text_.reserve(2 * chunk_);
     }
 
     std::string& text() noexcept { return text_; }
 
+    // The items written into the document so far; 64 bits, so no batch can overflow it.
+    std::int64_t items() const noexcept { return items_; }
+    void add_item() noexcept { ++items_; }
+
     // Between two items, or after the envelope's head. False when the sink stopped the batch.
     [[nodiscard]] bool at_boundary() {
-        return text_.size() < chunk_size || hand_on(/*everything=*/false);
+        return text_.size() < chunk_ || hand_on(/*everything=*/false);
     }
 
     // After the last piece of the document. False when the sink stopped the batch.
@@ -51,7 +59,9 @@ private:
     bool hand_on(bool everything);
 
     DocumentSink* sink_;
+    std::size_t chunk_;
     std::string text_;
+    std::int64_t items_ = 0;
 };
 
 }  // namespace vesk::feed

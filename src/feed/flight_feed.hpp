@@ -34,6 +34,7 @@
 #include "feed/batch_items.hpp"
 #include "feed/batch_options.hpp"
 #include "feed/document.hpp"
+#include "feed/document_set.hpp"
 #include "feed/feed_result.hpp"
 #include "feed/landing_page.hpp"
 #include "feed/read_failure.hpp"
@@ -85,12 +86,14 @@ public:
                                                                 BatchItems& items,
                                                                 base::log::HeldRecords& skipped) {
         typename Feed::Item item;  // one item reused for every fare, so its buffers are too
-        return models::json_model::read_each_fare(json_input,
-                                                  [&](const models::json_model::FareObject& fare) {
-                                                      complete(item, fare);
-                                                      items.append(item, skipped);
-                                                      return items.at_boundary();
-                                                  });
+        return models::json_model::read_each_fare(
+            json_input, [&](const models::json_model::FareObject& fare) {
+                const auto shard = items.shard_of(fare.tessaro_id);
+                if (!shard) return true;  // another batch's shard
+                complete(item, fare);
+                items.append(item, *shard, skipped);
+                return items.at_boundary();
+            });
     }
 
     std::optional<FeedError> report() const {
@@ -139,10 +142,10 @@ private:
 template <class Feed>
 BatchResult write_batch(json::JsonText& json_input, std::string_view title, std::string_view domain,
                         const base::TextMap& image_mapping, std::string_view default_image_url,
-                        std::string_view landing_page, Document& document,
+                        std::string_view landing_page, DocumentSet documents,
                         const BatchOptions& options) {
     FlightFares<Feed> fares(image_mapping, default_image_url, landing_page, options.escape);
-    return feed::write_batch(fares, json_input, title, domain, document, options);
+    return feed::write_batch(fares, json_input, title, domain, documents, options);
 }
 
 // The whole document for the JSON text of a list of fares, as one text.

@@ -16,6 +16,7 @@
 
 #include "feed/batch_options.hpp"
 #include "feed/document.hpp"
+#include "feed/document_set.hpp"
 #include "feed/feed_result.hpp"
 #include "json/json_text.hpp"
 #include "python/argument_binding.hpp"
@@ -58,12 +59,12 @@ struct ConvertedPrefix<Params, std::index_sequence<I...>> {
     using type = std::tuple<Converted<std::tuple_element_t<I, Params>>...>;
 };
 
-// A batch writing its document: the fare list, the settings, then the document and the options.
+// A batch writing its documents: the fare list, the settings, then the documents and the options.
 template <class... Params>
 struct OperationTraits<feed::BatchResult (*)(json::JsonText&, Params...)> {
     static constexpr std::size_t setting_count = sizeof...(Params) - 2;
     static_assert(std::is_same_v<std::tuple_element_t<setting_count, std::tuple<Params...>>,
-                                 feed::Document&> &&
+                                 feed::DocumentSet> &&
                   std::is_same_v<std::tuple_element_t<setting_count + 1, std::tuple<Params...>>,
                                  const feed::BatchOptions&>);
     using Arguments = typename ConvertedPrefix<std::tuple<Params...>,

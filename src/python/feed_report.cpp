@@ -32,6 +32,10 @@ bool set_item(PyObject* dict, const char* key, OwnedRef value) {
 OwnedRef example_form(const xml::RuleExample& example) {
     OwnedRef form = OwnedRef::steal(PyDict_New());
     if (!form) return {};
+    if (example.shard &&
+        !set_item(form.get(), "shard", OwnedRef::steal(PyLong_FromLongLong(*example.shard)))) {
+        return {};
+    }
     const bool built =
         set_item(form.get(), "item",
                  example.item ? OwnedRef::steal(PyLong_FromLongLong(*example.item))
@@ -61,6 +65,18 @@ OwnedRef rule_form(const xml::RuleReport& rule) {
     return built ? form : OwnedRef{};
 }
 
+// The items of each shard's document; None for a shard not written.
+OwnedRef shard_items_form(const std::vector<std::optional<std::int64_t>>& items) {
+    OwnedRef form = OwnedRef::steal(PyList_New(static_cast<Py_ssize_t>(items.size())));
+    if (!form) return {};
+    for (std::size_t shard = 0; shard < items.size(); ++shard) {
+        PyObject* count = items[shard] ? PyLong_FromLongLong(*items[shard]) : Py_NewRef(Py_None);
+        if (count == nullptr) return {};
+        PyList_SET_ITEM(form.get(), static_cast<Py_ssize_t>(shard), count);
+    }
+    return form;
+}
+
 OwnedRef report_form(const xml::Report& report) {
     OwnedRef rules = OwnedRef::steal(PyDict_New());
     if (!rules) return {};
@@ -73,6 +89,8 @@ OwnedRef report_form(const xml::Report& report) {
     const bool built =
         form && set_item(form.get(), "feed", text_object(report.feed)) &&
         set_item(form.get(), "items", OwnedRef::steal(PyLong_FromLongLong(report.items))) &&
+        (!report.shard_items ||
+         set_item(form.get(), "shards", shard_items_form(*report.shard_items))) &&
         set_item(form.get(), "errors", OwnedRef::steal(PyLong_FromLongLong(report.errors))) &&
         set_item(form.get(), "warnings", OwnedRef::steal(PyLong_FromLongLong(report.warnings))) &&
         set_item(form.get(), "rules", std::move(rules));
@@ -209,6 +227,9 @@ PyGetSetDef feed_report_getset[] = {
      const_cast<char*>("errors")},
     {"warnings", get_member, nullptr, "The counts of the broken rules of severity warning, summed.",
      const_cast<char*>("warnings")},
+    {"shards", get_member, nullptr,
+     "For a set of shards, the items of each shard's document (None for one not written).",
+     const_cast<char*>("shards")},
     {"rules", get_member, nullptr,
      "Each broken rule's code: its severity, count and first examples.",
      const_cast<char*>("rules")},

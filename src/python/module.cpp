@@ -93,7 +93,13 @@ constexpr std::array<std::string_view, 7> package_stream_parameters{
     "in the self link), so the document always parses; an item holding a character that XML\n"    \
     "1.0 forbids is then left out and logged, and such a title or domain raises ValueError.\n"    \
     "check=True checks every item against the platform's rules as it is written and returns\n"    \
-    "the FeedReport instead of the number of items."
+    "the FeedReport instead of the number of items.\n\n"                                          \
+    "out may also be a list or tuple of K writables (1 to 4096), the shards of a set: each\n"     \
+    "gets the whole document of its shard, holding the items whose id hashes to it (the first\n"  \
+    "8 bytes of the SHA-256 of the id's UTF-8, big-endian, modulo K), in input order; a None\n"   \
+    "in its place is a shard this call does not write, whose fares are skipped. The result is\n"  \
+    "then the list of each shard's items (None for one not written), and a report covers the\n"   \
+    "whole set, each example naming its shard."
 
 constexpr Signature write_fares_to_facebook{
     {},

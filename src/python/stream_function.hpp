@@ -1,6 +1,6 @@
 // The body of the module's streaming functions: bind and convert like the batch methods, write the
 // document to a binary writable in chunks as the batch produces it, and return the number of
-// items written, or with `check` the report of the document's check.
+// items written (per shard, for a set of shards), or with `check` the report of the check.
 #pragma once
 
 #include <Python.h>
@@ -21,7 +21,7 @@
 #include "python/progress_report.hpp"
 #include "python/released_gil.hpp"
 #include "python/signature.hpp"
-#include "python/writable_document.hpp"
+#include "python/stream_output.hpp"
 #include "xml/feed_check.hpp"
 
 namespace vesk::python {
@@ -43,7 +43,7 @@ PyObject* stream_function(PyObject* /*module*/, PyObject* const* args, Py_ssize_
         StreamedFaresArgument fares;
         if (!convert_argument(S.parameters[0], bound[0], fares)) return nullptr;
         typename Traits::Arguments settings;
-        WritableArgument out;
+        StreamOutput out;
         CallableArgument progress;
         constexpr std::size_t out_index = Traits::arity;
         if (!feed_method_detail::convert_all<1>(S, bound, settings,
@@ -60,28 +60,29 @@ PyObject* stream_function(PyObject* /*module*/, PyObject* const* args, Py_ssize_
             return nullptr;
         }
         std::optional<xml::FeedCheck> check;
-        if (checked) options.check = &check.emplace(Rules());
+        if (checked) {
+            options.check = &check.emplace(Rules(), out.sharded() ? out.shard_count() : 0);
+            out.prepare(*check);
+        }
         std::optional<ProgressReport> report;
         if (progress.callable() != nullptr) {
             report.emplace(progress.callable(), fares.utf8_size());
             fares.report_progress_to(&*report);
         }
-        WritableDocument writable(out.write());
-        feed::Document document(&writable);
         const feed::BatchResult written = [&] {
             // Another thread could change a writable buffer under the reader, so that one is read
             // with the GIL held.
             const ReleasedGil released(fares.is_immutable());
             return std::apply(
                 [&](auto&... setting) {
-                    return Operation(fares.text(), setting..., document, options);
+                    return Operation(fares.text(), setting..., out.documents(), options);
                 },
                 settings);
         }();
         if (!written) return raise_feed_error(written.error());
         if (report && !report->finished()) return nullptr;
         if (check) return new_feed_report(check->report());
-        return PyLong_FromLongLong(*written);
+        return out.items_result(*written);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "xml/feed_check.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -115,18 +116,31 @@ private:
 
 }  // namespace
 
-FeedCheck::FeedCheck(const FeedRules& rules) : rules_(rules), ids_(std::make_unique<IdSet>()) {}
+FeedCheck::FeedCheck(const FeedRules& rules, std::size_t shards)
+    : rules_(rules),
+      shards_(shards),
+      shard_items_(std::max<std::size_t>(shards, 1)),
+      unwritten_(std::max<std::size_t>(shards, 1)),
+      ids_(std::make_unique<IdSet>()) {}
 
 FeedCheck::~FeedCheck() = default;
 
-void FeedCheck::count(Rule rule, std::optional<std::int64_t> item, std::string_view id,
+// An item's example names the shard and the position of the item within the shard's document;
+// the envelope's (no shard) names neither.
+void FeedCheck::count(Rule rule, std::optional<std::size_t> shard, std::string_view id,
                       std::string_view field, std::string_view value) {
     Tally& tally = tallies_[static_cast<std::size_t>(rule)];
     ++tally.count;
     if (tally.examples.size() == max_examples) return;
-    tally.examples.push_back(
-        {item, item ? std::optional<std::string>(std::string(id)) : std::nullopt,
-         std::string(field), std::string(first_characters(value, max_example_characters))});
+    RuleExample example;
+    if (shard) {
+        if (shards_ > 0) example.shard = static_cast<std::int64_t>(*shard);
+        example.item = shard_items_[*shard];
+        example.id = std::string(id);
+    }
+    example.field = field;
+    example.value = first_characters(value, max_example_characters);
+    tally.examples.push_back(std::move(example));
 }
 
 void FeedCheck::check_envelope(std::string_view title, std::string_view link) {
@@ -139,7 +153,8 @@ void FeedCheck::check_envelope(std::string_view title, std::string_view link) {
     check("link", link, TextPlace::Attribute);
 }
 
-void FeedCheck::check_item(std::span<const std::string_view> texts, std::string_view written) {
+void FeedCheck::check_item(std::span<const std::string_view> texts, std::string_view written,
+                           std::size_t shard) {
     Verdict verdict;
     if (!rules_.plain_item(written, texts)) {
         for (const FieldRule& field : rules_.fields) {
@@ -204,13 +219,15 @@ void FeedCheck::check_item(std::span<const std::string_view> texts, std::string_
     }
     const std::string_view id = texts[rules_.fields[rules_.id_field].index];
     verdict.each([&](Rule rule, const FieldRule& field, std::string_view value) {
-        count(rule, items_, id, field.report_name, value);
+        count(rule, shard, id, field.report_name, value);
     });
+    ++shard_items_[shard];
     ++items_;
 }
 
-void FeedCheck::count_left_out(std::span<const std::string_view> texts, const FieldRule& field) {
-    count(Rule::XmlChar, items_, texts[rules_.fields[rules_.id_field].index], field.report_name,
+void FeedCheck::count_left_out(std::span<const std::string_view> texts, const FieldRule& field,
+                               std::size_t shard) {
+    count(Rule::XmlChar, shard, texts[rules_.fields[rules_.id_field].index], field.report_name,
           field.value_of(texts[field.index]));
 }
 
@@ -222,6 +239,13 @@ Report FeedCheck::report() const {
         const Rule which = static_cast<Rule>(rule);
         (info(which).severity == Severity::Error ? report.errors : report.warnings) += tally.count;
         report.rules.push_back({which, tally.count, tally.examples});
+    }
+    if (shards_ > 0) {
+        auto& items = report.shard_items.emplace();
+        for (std::size_t shard = 0; shard < shards_; ++shard) {
+            items.push_back(unwritten_[shard] ? std::nullopt
+                                              : std::optional<std::int64_t>(shard_items_[shard]));
+        }
     }
     return report;
 }

@@ -24,10 +24,11 @@ namespace vesk::xml {
 
 // One item (or the envelope) that breaks a rule.
 struct RuleExample {
-    std::optional<std::int64_t> item;  // its position in the document; none for the envelope
-    std::optional<std::string> id;     // the item's id; none for the envelope
-    std::string field;                 // the element, "title" or "link" for the envelope
-    std::string value;                 // the element's whole text, cut to 200 characters
+    std::optional<std::int64_t> shard;  // the shard whose document holds it, in a set of shards
+    std::optional<std::int64_t> item;   // its position in the document; none for the envelope
+    std::optional<std::string> id;      // the item's id; none for the envelope
+    std::string field;                  // the element, "title" or "link" for the envelope
+    std::string value;                  // the element's whole text, cut to 200 characters
 };
 
 struct RuleReport {
@@ -42,6 +43,9 @@ struct Report {
     std::int64_t errors = 0;
     std::int64_t warnings = 0;
     std::vector<RuleReport> rules;  // only rules that some item breaks, in Rule order
+    // For a set of shards, the items of each shard's document; none where a batch did not write
+    // that shard.
+    std::optional<std::vector<std::optional<std::int64_t>>> shard_items;
 };
 
 class FeedCheck {
@@ -49,7 +53,9 @@ public:
     static constexpr std::size_t max_examples = 20;
     static constexpr std::size_t max_example_characters = 200;
 
-    explicit FeedCheck(const FeedRules& rules);
+    // `shards`: the number of shards of a set, whose items are placed in their shard's document;
+    // 0 for one document.
+    explicit FeedCheck(const FeedRules& rules, std::size_t shards = 0);
     ~FeedCheck();
     FeedCheck(const FeedCheck&) = delete;
     FeedCheck& operator=(const FeedCheck&) = delete;
@@ -59,17 +65,23 @@ public:
     // The title and the self link of the document, as written.
     void check_envelope(std::string_view title, std::string_view link);
 
-    // The next item of the document: the text of each of its fields in item order, as written
-    // (whatever stands for the numbers is not looked at), and the item's whole written text.
-    void check_item(std::span<const std::string_view> texts, std::string_view written);
+    // The next item of the document (of shard `shard`): the text of each of its fields in item
+    // order, as written (whatever stands for the numbers is not looked at), and the item's whole
+    // written text.
+    void check_item(std::span<const std::string_view> texts, std::string_view written,
+                    std::size_t shard = 0);
 
     // An item left out of an escaped document because its field `field` (an entry of the rules'
     // fields) holds a character XML forbids: counted under xml-char at the position it would have
     // taken, which the next item written then takes; it adds nothing to the items checked.
-    void count_left_out(std::span<const std::string_view> texts, const FieldRule& field);
+    void count_left_out(std::span<const std::string_view> texts, const FieldRule& field,
+                        std::size_t shard = 0);
 
     // The number of items checked so far.
     std::int64_t items() const noexcept { return items_; }
+
+    // The shards of a set that this check saw no document of (a batch that wrote only some).
+    void mark_unwritten(std::size_t shard) { unwritten_.at(shard) = true; }
 
     Report report() const;
 
@@ -80,12 +92,15 @@ private:
         std::vector<RuleExample> examples;
     };
 
-    void count(Rule rule, std::optional<std::int64_t> item, std::string_view id,
+    void count(Rule rule, std::optional<std::size_t> shard, std::string_view id,
                std::string_view field, std::string_view value);
 
     const FeedRules& rules_;
     std::array<Tally, rule_count> tallies_;
     std::int64_t items_ = 0;
+    std::size_t shards_;
+    std::vector<std::int64_t> shard_items_;  // one entry per shard, or one for the one document
+    std::vector<bool> unwritten_;
     std::unique_ptr<IdSet> ids_;
 };
 

@@ -3,7 +3,6 @@
 // code that other files share.
 #include <immintrin.h>
 
-
 #include "xml/markup_scan.hpp"
 
 namespace vesk::xml::markup_scan_detail {

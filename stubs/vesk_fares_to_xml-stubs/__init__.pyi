@@ -1,9 +1,9 @@
 """Python extension module that turns travel fares given as JSON text into XML product feeds."""
 
-from collections.abc import Callable
+from collections.abc import Callable, Sequence
 from typing import Any, ClassVar, Literal, Protocol, SupportsIndex, TypedDict, final, overload
 
-from typing_extensions import Buffer, disjoint_base
+from typing_extensions import Buffer, NotRequired, disjoint_base
 
 __all__ = [
     "Converter",
@@ -83,6 +83,7 @@ class _BinaryReadable(Protocol):
     def read(self, size: int, /) -> Buffer: ...
 
 class _RuleExample(TypedDict):
+    shard: NotRequired[int]
     item: int | None
     id: str | None
     field: str
@@ -96,6 +97,7 @@ class _RuleCounts(TypedDict):
 class _ReportForm(TypedDict):
     feed: str
     items: int
+    shards: NotRequired[list[int | None]]
     errors: int
     warnings: int
     rules: dict[str, _RuleCounts]
@@ -112,6 +114,8 @@ class FeedReport:
     def errors(self) -> int: ...
     @property
     def warnings(self) -> int: ...
+    @property
+    def shards(self) -> list[int | None]: ...
     @property
     def rules(self) -> dict[str, _RuleCounts]: ...
     def to_dict(self) -> _ReportForm: ...
@@ -148,7 +152,21 @@ def write_fares_to_facebook(
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: _BinaryWritable,
+    out: Sequence[_BinaryWritable | None],
+    progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: Literal[False] = False,
+) -> list[int | None]: ...
+@overload
+def write_fares_to_facebook(
+    fare_objects_list: str | Buffer,
+    feed_title: str,
+    domain: str,
+    image_mapping: dict[str, str],
+    default_image_url: str,
+    landing_page: str,
+    out: _BinaryWritable | Sequence[_BinaryWritable | None],
     progress: Callable[[int, int], object] | None = None,
     *,
     escape: bool = False,
@@ -162,12 +180,12 @@ def write_fares_to_facebook(
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: _BinaryWritable,
+    out: _BinaryWritable | Sequence[_BinaryWritable | None],
     progress: Callable[[int, int], object] | None = None,
     *,
     escape: bool = False,
     check: bool,
-) -> int | FeedReport: ...
+) -> int | list[int | None] | FeedReport: ...
 @overload
 def write_fares_to_google_xml(
     fare_objects_list: str | Buffer,
@@ -190,7 +208,21 @@ def write_fares_to_google_xml(
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: _BinaryWritable,
+    out: Sequence[_BinaryWritable | None],
+    progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: Literal[False] = False,
+) -> list[int | None]: ...
+@overload
+def write_fares_to_google_xml(
+    fare_objects_list: str | Buffer,
+    feed_title: str,
+    domain: str,
+    image_mapping: dict[str, str],
+    default_image_url: str,
+    landing_page: str,
+    out: _BinaryWritable | Sequence[_BinaryWritable | None],
     progress: Callable[[int, int], object] | None = None,
     *,
     escape: bool = False,
@@ -204,12 +236,12 @@ def write_fares_to_google_xml(
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: _BinaryWritable,
+    out: _BinaryWritable | Sequence[_BinaryWritable | None],
     progress: Callable[[int, int], object] | None = None,
     *,
     escape: bool = False,
     check: bool,
-) -> int | FeedReport: ...
+) -> int | list[int | None] | FeedReport: ...
 @overload
 def write_fares_to_criteo_xml(
     fare_objects_list: str | Buffer,
@@ -232,7 +264,21 @@ def write_fares_to_criteo_xml(
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: _BinaryWritable,
+    out: Sequence[_BinaryWritable | None],
+    progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: Literal[False] = False,
+) -> list[int | None]: ...
+@overload
+def write_fares_to_criteo_xml(
+    fare_objects_list: str | Buffer,
+    feed_title: str,
+    domain: str,
+    image_mapping: dict[str, str],
+    default_image_url: str,
+    landing_page: str,
+    out: _BinaryWritable | Sequence[_BinaryWritable | None],
     progress: Callable[[int, int], object] | None = None,
     *,
     escape: bool = False,
@@ -246,12 +292,12 @@ def write_fares_to_criteo_xml(
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: _BinaryWritable,
+    out: _BinaryWritable | Sequence[_BinaryWritable | None],
     progress: Callable[[int, int], object] | None = None,
     *,
     escape: bool = False,
     check: bool,
-) -> int | FeedReport: ...
+) -> int | list[int | None] | FeedReport: ...
 @overload
 def write_fares_to_get_blue_xml(
     fare_objects_list: str | Buffer,
@@ -274,7 +320,21 @@ def write_fares_to_get_blue_xml(
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: _BinaryWritable,
+    out: Sequence[_BinaryWritable | None],
+    progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: Literal[False] = False,
+) -> list[int | None]: ...
+@overload
+def write_fares_to_get_blue_xml(
+    fare_objects_list: str | Buffer,
+    feed_title: str,
+    domain: str,
+    image_mapping: dict[str, str],
+    default_image_url: str,
+    landing_page: str,
+    out: _BinaryWritable | Sequence[_BinaryWritable | None],
     progress: Callable[[int, int], object] | None = None,
     *,
     escape: bool = False,
@@ -288,12 +348,12 @@ def write_fares_to_get_blue_xml(
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: _BinaryWritable,
+    out: _BinaryWritable | Sequence[_BinaryWritable | None],
     progress: Callable[[int, int], object] | None = None,
     *,
     escape: bool = False,
     check: bool,
-) -> int | FeedReport: ...
+) -> int | list[int | None] | FeedReport: ...
 @overload
 def write_fares_to_vp_facebook_xml(
     fare_objects_list: str | Buffer,
@@ -310,7 +370,18 @@ def write_fares_to_vp_facebook_xml(
     fare_objects_list: str | Buffer,
     feed_title: str,
     domain: str,
-    out: _BinaryWritable,
+    out: Sequence[_BinaryWritable | None],
+    progress: Callable[[int, int], object] | None = None,
+    *,
+    escape: bool = False,
+    check: Literal[False] = False,
+) -> list[int | None]: ...
+@overload
+def write_fares_to_vp_facebook_xml(
+    fare_objects_list: str | Buffer,
+    feed_title: str,
+    domain: str,
+    out: _BinaryWritable | Sequence[_BinaryWritable | None],
     progress: Callable[[int, int], object] | None = None,
     *,
     escape: bool = False,
@@ -321,9 +392,9 @@ def write_fares_to_vp_facebook_xml(
     fare_objects_list: str | Buffer,
     feed_title: str,
     domain: str,
-    out: _BinaryWritable,
+    out: _BinaryWritable | Sequence[_BinaryWritable | None],
     progress: Callable[[int, int], object] | None = None,
     *,
     escape: bool = False,
     check: bool,
-) -> int | FeedReport: ...
+) -> int | list[int | None] | FeedReport: ...
