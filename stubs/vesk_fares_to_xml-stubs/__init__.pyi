@@ -1,9 +1,19 @@
 """Python extension module that turns travel fares given as JSON text into XML product feeds."""
 
 from collections.abc import Callable, Sequence
-from typing import Any, ClassVar, Literal, Protocol, SupportsIndex, TypedDict, final, overload
+from typing import (
+    Any,
+    ClassVar,
+    Literal,
+    NotRequired,
+    Protocol,
+    SupportsIndex,
+    TypedDict,
+    final,
+    overload,
+)
 
-from typing_extensions import Buffer, NotRequired, disjoint_base
+from typing_extensions import Buffer, disjoint_base
 
 __all__ = [
     "Converter",
