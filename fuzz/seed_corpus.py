@@ -25,8 +25,8 @@ PACKAGE_FEED_BYTE = 4
 # The windowed reads' first byte: windows of 8, 40 and 263 bytes.
 WINDOW_BYTES = (0, 32, 255)
 # The escaping target's second byte: plain settings, settings with markup, a title holding a
-# character XML forbids (fuzz/settings_cases.hpp).
-SETTINGS_BYTES = (0, 1, 2)
+# character XML forbids, a self link ending in a line feed (fuzz/settings_cases.hpp).
+SETTINGS_BYTES = (0, 1, 2, 3)
 # The check agreement's second byte: escaping (bit 0) and the settings (the other bits), taken in
 # turn by the reading cases and all by the examples; then the sizes of the pieces.
 AGREEMENT_FLAGS = tuple(settings << 1 | escape for settings in SETTINGS_BYTES for escape in (0, 1))
