@@ -21,7 +21,8 @@ using FlightBatch = vesk::feed::BatchResult (*)(json::JsonText&, std::string_vie
 
 struct FeedEntry {
     FeedTraits traits;
-    FlightBatch flight_batch;  // null for the vacation-package feed
+    // The flight feeds' batch and items; the vacation-package feed has neither (null and unused).
+    FlightBatch flight_batch;
     FlightFeed flight_feed;
 };
 
