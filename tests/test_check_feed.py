@@ -6,12 +6,12 @@ import mmap
 import pickle
 
 import pytest
-from feed_checks import FEEDS, clean_fare, make
 
 import vesk_fares_to_xml
 from vesk_fares_to_xml import FeedReport, check_feed
 
 from fares import place
+from feed_checks import FEEDS, clean_fare, make
 
 CITY = "Zürich 😀 &"
 

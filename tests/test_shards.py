@@ -8,6 +8,8 @@ import os
 import re
 
 import pytest
+
+from fares import fares_text, place
 from feed_checks import (
     FEEDS,
     FLIGHT_FEEDS,
@@ -16,8 +18,6 @@ from feed_checks import (
     PACKAGE_SETTINGS,
     clean_fare,
 )
-
-from fares import fares_text, place
 
 IDS = [
     "LHR-JFK-20260501",
