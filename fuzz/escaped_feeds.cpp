@@ -82,7 +82,8 @@ bool escaping_keeps(const fuzz::FareItem& item, fuzz::Feed feed) {
         }
         const bool ampersand_escaped_anyway =
             facebook && (element == "origin_city" || element == "destination_city");
-        return text.find_first_of(ampersand_escaped_anyway ? "<>" : "&<>") !=
+        // A carriage return is written as a reference, which a parser would read as a line feed.
+        return text.find_first_of(ampersand_escaped_anyway ? "<>\r" : "&<>\r") !=
                    std::string_view::npos ||
                fuzz::holds_forbidden_character(text);
     });
@@ -167,8 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "the escaped batch counts the items it wrote", context);
 
     const bool plain_settings =
-        std::string_view(settings.title).find_first_of("&<>") == std::string_view::npos &&
-        std::string_view(settings.domain).find_first_of("&<>\"") == std::string_view::npos;
+        std::string_view(settings.title).find_first_of("&<>\r") == std::string_view::npos &&
+        std::string_view(settings.domain).find_first_of("&<>\"\r\n\t") == std::string_view::npos;
     if (unchanged && plain_settings) {
         fuzz::require(escaped.document == written.document,
                       "escaping changes no document whose texts need none", context);

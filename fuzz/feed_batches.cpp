@@ -16,7 +16,7 @@ namespace {
 
 using FlightBatch = vesk::feed::BatchResult (*)(json::JsonText&, std::string_view, std::string_view,
                                                 const base::TextMap&, std::string_view,
-                                                std::string_view, vesk::feed::Document&,
+                                                std::string_view, vesk::feed::DocumentSet,
                                                 const vesk::feed::BatchOptions&);
 
 struct FeedEntry {
