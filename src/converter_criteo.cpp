@@ -65,7 +65,7 @@ feed::FeedResult fares_to_criteo_xml(std::string_view json_input, std::string_vi
                                                 default_image_url, landing_page);
 }
 
-feed::BatchResult write_fares_to_criteo_xml(json::JsonText& json_input, std::string_view title,
+feed::BatchResult write_fares_to_criteo_xml(feed::JsonInput json_input, std::string_view title,
                                             std::string_view domain,
                                             const base::TextMap& image_mapping,
                                             std::string_view default_image_url,

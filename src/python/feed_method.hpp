@@ -17,7 +17,7 @@
 #include "feed/batch_options.hpp"
 #include "feed/document.hpp"
 #include "feed/feed_result.hpp"
-#include "json/json_text.hpp"
+#include "feed/json_input.hpp"
 #include "python/argument_binding.hpp"
 #include "python/argument_conversion.hpp"
 #include "python/cpp_exception_boundary.hpp"
@@ -60,7 +60,7 @@ struct ConvertedPrefix<Params, std::index_sequence<I...>> {
 
 // A batch writing its document: the fare list, the settings, then the document and the options.
 template <class... Params>
-struct OperationTraits<feed::BatchResult (*)(json::JsonText&, Params...)> {
+struct OperationTraits<feed::BatchResult (*)(feed::JsonInput, Params...)> {
     static constexpr std::size_t setting_count = sizeof...(Params) - 2;
     static_assert(std::is_same_v<std::tuple_element_t<setting_count, std::tuple<Params...>>,
                                  feed::Document&> &&
