@@ -325,8 +325,8 @@ def test_a_failure_found_after_chunks_were_written_raises_the_batch_error(
         (
             [12, *FLIGHT_SETTINGS, Chunks()],
             {},
-            "argument 'fare_objects_list': 'int' object cannot be converted to 'str' or a "
-            "bytes-like object",
+            "argument 'fare_objects_list': 'int' object cannot be converted to 'str', a "
+            "bytes-like object or a binary readable",
         ),
         (
             [GOOD, *FLIGHT_SETTINGS[:2], ["JFK"], *FLIGHT_SETTINGS[3:], Chunks()],

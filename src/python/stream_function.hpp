@@ -1,6 +1,7 @@
-// The body of the module's streaming functions: bind and convert like the batch methods, write the
-// document to a binary writable in chunks as the batch produces it, and return the number of
-// items written, or with `check` the report of the document's check.
+// The body of the module's streaming functions: bind and convert like the batch methods, read the
+// fares in the form asked for from any of the inputs they may come in, write the document to a
+// binary writable in chunks as the batch produces it, and return the number of items written, or
+// with `check` the report of the document's check.
 #pragma once
 
 #include <Python.h>
@@ -21,26 +22,34 @@
 #include "python/progress_report.hpp"
 #include "python/released_gil.hpp"
 #include "python/signature.hpp"
+#include "python/streamed_fares.hpp"
 #include "python/writable_document.hpp"
 #include "xml/feed_check.hpp"
 
 namespace vesk::python {
 
 // A METH_FASTCALL | METH_KEYWORDS function that streams the batch `Operation` under signature
-// `S`: the operation's parameters, then `out`, the optional `progress` and the keyword-only flags
-// `escape` and `check`; `Rules` gives the rules the feed's items are checked against.
+// `S`: the operation's parameters, then `out`, the optional `progress`, the keyword-only flags
+// `escape` and `check`, and the keyword-only `input_format`; `Rules` gives the rules the feed's
+// items are checked against.
 template <const Signature& S, auto Operation, auto Rules>
 PyObject* stream_function(PyObject* /*module*/, PyObject* const* args, Py_ssize_t nargs,
                           PyObject* kwnames) noexcept {
     using Traits = feed_method_detail::OperationTraits<decltype(Operation)>;
     static_assert(
-        Traits::arity + 4 == S.parameters.size() && S.optional == 1 && S.keyword_only == 2,
-        "the signature must name the operation's parameters, out, progress, escape "
-        "and check");
+        Traits::arity + 5 == S.parameters.size() && S.optional == 1 && S.keyword_only == 3,
+        "the signature must name the operation's parameters, out, progress, escape, check "
+        "and input_format");
     return translate_cpp_exceptions([&]() -> PyObject* {
-        std::array<PyObject*, Traits::arity + 4> bound{};
+        std::array<PyObject*, Traits::arity + 5> bound{};
         if (!bind_vectorcall(S, args, nargs, kwnames, bound)) return nullptr;
-        StreamedFaresArgument fares;
+        // First, since what the fares may be depends on it.
+        constexpr std::size_t format_index = Traits::arity + 4;
+        InputFormat format = InputFormat::Json;
+        if (!convert_argument(S.parameters[format_index], bound[format_index], format)) {
+            return nullptr;
+        }
+        StreamedFaresArgument fares(format);
         if (!convert_argument(S.parameters[0], bound[0], fares)) return nullptr;
         typename Traits::Arguments settings;
         WritableArgument out;
@@ -68,18 +77,22 @@ PyObject* stream_function(PyObject* /*module*/, PyObject* const* args, Py_ssize_
         }
         WritableDocument writable(out.write());
         feed::Document document(&writable);
-        const feed::BatchResult written = [&] {
+        const feed::BatchResult written = [&]() -> feed::BatchResult {
             // Another thread could change a writable buffer under the reader, so that one is read
-            // with the GIL held.
+            // with the GIL held; the pieces of a readable are copied, with the GIL taken back for
+            // each read.
             const ReleasedGil released(fares.is_immutable());
+            if (!fares.open()) {
+                return std::unexpected(feed::FeedError{feed::FeedErrorKind::Stopped, {}});
+            }
             return std::apply(
                 [&](auto&... setting) {
-                    return Operation(fares.text(), setting..., document, options);
+                    return Operation(fares.json_input(), setting..., document, options);
                 },
                 settings);
         }();
         if (!written) return raise_feed_error(written.error());
-        if (report && !report->finished()) return nullptr;
+        if (report && !report->finished(fares.bytes_read())) return nullptr;
         if (check) return new_feed_report(check->report());
         return PyLong_FromLongLong(*written);
     });
