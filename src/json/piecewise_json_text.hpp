@@ -2,7 +2,8 @@
 // decompressor, standard input): the pieces are copied into a buffer of the text's own that holds
 // the window. Sliding drops what the reader has passed and reads pieces until the window holds at
 // least as much again as it kept, so memory follows the largest value the reader needs at once
-// and the piece size, never the length of the text.
+// and the piece size, never the length of the text. Pieces may end anywhere; windows end between
+// characters, as the reader of a text that came as bytes needs them to.
 #pragma once
 
 #include <cstddef>
@@ -40,10 +41,10 @@ protected:
     [[nodiscard]] virtual bool read_piece(std::string& buffer) = 0;
 
 private:
-    // Reads pieces until the buffer holds more than `size` bytes or the text ends.
+    // Reads pieces until the window holds more than `size` bytes or the text ends.
     bool read_beyond(std::size_t size);
 
-    std::string buffer_;  // the window
+    std::string buffer_;  // the window, then the start of a character it does not finish
     std::size_t bytes_before_window_ = 0;
     TextPosition window_start_{1, 0};  // the position of the window's first byte
 };
