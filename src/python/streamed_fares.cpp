@@ -41,8 +41,9 @@ bool convert_argument(std::string_view parameter, PyObject* value, InputFormat& 
 bool convert_argument(std::string_view parameter, PyObject* value, StreamedFaresArgument& fares) {
     const bool sequence = PyList_Check(value) || PyTuple_Check(value);
     if (!sequence) {
-        auto& part = fares.parts_.emplace_back(std::make_unique<FaresPart>());
+        auto part = std::make_unique<FaresPart>();
         if (part->accept(value)) {
+            fares.parts_.push_back(std::move(part));
             if (fares.format_ == InputFormat::JsonLines) fares.lines_.emplace(fares.parts_);
             return true;
         }
@@ -62,8 +63,11 @@ bool convert_argument(std::string_view parameter, PyObject* value, StreamedFares
     PyObject** items = PySequence_Fast_ITEMS(value);
     fares.parts_.reserve(static_cast<std::size_t>(count));
     for (Py_ssize_t index = 0; index < count; ++index) {
-        auto& part = fares.parts_.emplace_back(std::make_unique<FaresPart>());
-        if (part->accept(items[index])) continue;
+        auto part = std::make_unique<FaresPart>();
+        if (part->accept(items[index])) {
+            fares.parts_.push_back(std::move(part));
+            continue;
+        }
         if (PyErr_Occurred()) return false;
         const std::string where = "sequence item " + std::to_string(index) + ": ";
         not_a_part(parameter, where.c_str(), items[index], "");
