@@ -4,7 +4,9 @@
     python3 fuzz/seed_corpus.py OUT_DIR
 
 OUT_DIR/<target>/ receives one file per seed. The batch target's seeds start with the byte that
-chooses the feed: 0 to 3 for the four flight feeds, 4 for the vacation-package feed.
+chooses the feed: 0 to 3 for the four flight feeds, 4 for the vacation-package feed. The JSON
+Lines target's seeds are the single fares of the reading cases, five to an input with blank lines
+among them, and the example fares one a line.
 """
 
 import hashlib
@@ -20,6 +22,11 @@ FLIGHT_FEED_BYTES = (0, 1, 2, 3)
 PACKAGE_FEED_BYTE = 4
 # The windowed reads' first byte: windows of 8, 40 and 263 bytes.
 WINDOW_BYTES = (0, 32, 255)
+# The reads in pieces' second byte: pieces of 1, up to 7 and up to 97 bytes.
+PIECE_SEEDS = (0, 6, 96)
+# The JSON Lines target's first byte: package fares (bit 0), checked UTF-8 (bit 1), parts without
+# the line feed they were cut after (bit 2).
+PACKAGE_LINES = 1
 
 
 def reading_case_inputs():
@@ -40,6 +47,34 @@ def example_inputs():
     return inputs
 
 
+def json_lines_seeds(inputs):
+    """JSON Lines of the single fares, five to an input with a blank line and one holding a
+    carriage return among them, each after the target's three bytes; the modes, piece sizes and
+    cuts vary from one input to the next."""
+    seeds = []
+    for read, kind in (("flight_one", 0), ("package_one", PACKAGE_LINES)):
+        texts = [text for case_read, text in inputs if case_read == read]
+        for index in range(0, len(texts), 5):
+            lines = texts[index : index + 2] + ["", " \r"] + texts[index + 2 : index + 5]
+            data = "\n".join(lines).encode("utf-8", "surrogatepass") + b"\n"
+            number = index // 5
+            mode = kind | (number % 4) << 1
+            seeds.append(bytes([mode, number % 256, (number * 37) % 256]) + data)
+    return seeds
+
+
+def example_lines():
+    """The example fares one a line, in every mode, held whole and in pieces."""
+    seeds = []
+    for name, kind in (("flight_fares.json", 0), ("package_fares.json", PACKAGE_LINES)):
+        fares = json.loads((EXAMPLES / name).read_text(encoding="utf-8"))
+        data = "\n".join(json.dumps(fare, ensure_ascii=False) for fare in fares).encode()
+        for mode in range(4):
+            seeds.append(bytes([kind | mode << 1, 0, 0xFF]) + data)
+            seeds.append(bytes([kind | mode << 1, 5, 0x55]) + data + b"\r\n\n")
+    return seeds
+
+
 def seeds_by_target(inputs):
     seeds = {
         "flight_fare_read": [],
@@ -49,6 +84,8 @@ def seeds_by_target(inputs):
         "batch_feeds": [],
         "windowed_read": [],
         "checked_read": [],
+        "piecewise_read": [],
+        "json_lines_read": json_lines_seeds(inputs) + example_lines(),
     }
     for read, text in inputs:
         data = text.encode("utf-8", "surrogatepass")
@@ -64,10 +101,12 @@ def seeds_by_target(inputs):
             seeds["batch_feeds"].extend(bytes([feed]) + data for feed in FLIGHT_FEED_BYTES)
             seeds["windowed_read"].extend(bytes([window, 0]) + data for window in WINDOW_BYTES)
             seeds["checked_read"].append(bytes([0]) + data)
+            seeds["piecewise_read"].extend(bytes([0, seed]) + data for seed in PIECE_SEEDS)
         elif read == "package_list":
             seeds["batch_feeds"].append(bytes([PACKAGE_FEED_BYTE]) + data)
             seeds["windowed_read"].extend(bytes([window, 1]) + data for window in WINDOW_BYTES)
             seeds["checked_read"].append(bytes([1]) + data)
+            seeds["piecewise_read"].extend(bytes([1, seed]) + data for seed in PIECE_SEEDS)
     return seeds
 
 
