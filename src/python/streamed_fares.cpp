@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "python/owned_ref.hpp"
 #include "python/raised_exception.hpp"
 
 namespace vesk::python {
@@ -10,7 +11,7 @@ namespace {
 
 constexpr const char* part_kinds = "'str', a bytes-like object or a binary readable";
 
-// Null with the TypeError for a value that is none of the kinds a part may be.
+// False with the TypeError for a value that is none of the kinds a part may be.
 bool not_a_part(std::string_view parameter, const char* where, PyObject* value, const char* more) {
     const std::string name(parameter);
     PyErr_Format(PyExc_TypeError, "argument '%s': %s'%s' object cannot be converted to %s%s",
@@ -57,20 +58,22 @@ bool convert_argument(std::string_view parameter, PyObject* value, StreamedFares
                           " (a list or tuple of parts is read as JSON Lines only, with "
                           "input_format='jsonl')");
     }
-    // The items are taken now and held by the parts: Python code run during the call may change
-    // the list.
-    const Py_ssize_t count = PySequence_Fast_GET_SIZE(value);
-    PyObject** items = PySequence_Fast_ITEMS(value);
+    // The parts are taken from a tuple of the items as they are now: Python code run during the
+    // call, taking a part's read method or buffer included, may change a list.
+    const OwnedRef items = OwnedRef::steal(PySequence_Tuple(value));
+    if (!items) return false;
+    const Py_ssize_t count = PyTuple_GET_SIZE(items.get());
     fares.parts_.reserve(static_cast<std::size_t>(count));
     for (Py_ssize_t index = 0; index < count; ++index) {
+        PyObject* item = PyTuple_GET_ITEM(items.get(), index);
         auto part = std::make_unique<FaresPart>();
-        if (part->accept(items[index])) {
+        if (part->accept(item)) {
             fares.parts_.push_back(std::move(part));
             continue;
         }
         if (PyErr_Occurred()) return false;
         const std::string where = "sequence item " + std::to_string(index) + ": ";
-        not_a_part(parameter, where.c_str(), items[index], "");
+        not_a_part(parameter, where.c_str(), item, "");
         fares.prefer_own_conversion_error();
         return false;
     }
