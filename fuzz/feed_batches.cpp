@@ -14,9 +14,10 @@ namespace vesk::fuzz {
 
 namespace {
 
-using FlightBatch = vesk::feed::BatchResult (*)(json::JsonText&, std::string_view, std::string_view,
-                                                const base::TextMap&, std::string_view,
-                                                std::string_view, vesk::feed::DocumentSet,
+using FlightBatch = vesk::feed::BatchResult (*)(vesk::feed::JsonInput, std::string_view,
+                                                std::string_view, const base::TextMap&,
+                                                std::string_view, std::string_view,
+                                                vesk::feed::DocumentSet,
                                                 const vesk::feed::BatchOptions&);
 
 struct FeedEntry {

@@ -6,7 +6,9 @@ feed's shape for the document check, and the inputs that once broke a property
     python3 fuzz/seed_corpus.py OUT_DIR
 
 OUT_DIR/<target>/ receives one file per seed. The batch targets' seeds start with the byte that
-chooses the feed: 0 to 3 for the four flight feeds, 4 for the vacation-package feed.
+chooses the feed: 0 to 3 for the four flight feeds, 4 for the vacation-package feed. The JSON
+Lines target's seeds are the single fares of the reading cases, five to an input with blank lines
+among them, and the example fares one a line.
 """
 
 import hashlib
@@ -153,6 +155,11 @@ DOCUMENT_SHAPES = {
         None,
     ),
 }
+# The reads in pieces' second byte: pieces of 1, up to 7 and up to 97 bytes.
+PIECE_SEEDS = (0, 6, 96)
+# The JSON Lines target's first byte: package fares (bit 0), checked UTF-8 (bit 1), parts without
+# the line feed they were cut after (bit 2).
+PACKAGE_LINES = 1
 
 
 def reading_case_inputs():
@@ -211,6 +218,34 @@ def regression_inputs():
     ]
 
 
+def json_lines_seeds(inputs):
+    """JSON Lines of the single fares, five to an input with a blank line and one holding a
+    carriage return among them, each after the target's three bytes; the modes, piece sizes and
+    cuts vary from one input to the next."""
+    seeds = []
+    for read, kind in (("flight_one", 0), ("package_one", PACKAGE_LINES)):
+        texts = [text for case_read, text in inputs if case_read == read]
+        for index in range(0, len(texts), 5):
+            lines = texts[index : index + 2] + ["", " \r"] + texts[index + 2 : index + 5]
+            data = "\n".join(lines).encode("utf-8", "surrogatepass") + b"\n"
+            number = index // 5
+            mode = kind | (number % 4) << 1
+            seeds.append(bytes([mode, number % 256, (number * 37) % 256]) + data)
+    return seeds
+
+
+def example_lines():
+    """The example fares one a line, in every mode, held whole and in pieces."""
+    seeds = []
+    for name, kind in (("flight_fares.json", 0), ("package_fares.json", PACKAGE_LINES)):
+        fares = json.loads((EXAMPLES / name).read_text(encoding="utf-8"))
+        data = "\n".join(json.dumps(fare, ensure_ascii=False) for fare in fares).encode()
+        for mode in range(4):
+            seeds.append(bytes([kind | mode << 1, 0, 0xFF]) + data)
+            seeds.append(bytes([kind | mode << 1, 5, 0x55]) + data + b"\r\n\n")
+    return seeds
+
+
 def seeds_by_target(inputs, examples):
     """The seeds of every target for (read, input text) `inputs`; those whose text is one of
     `examples` are given to the check's targets in every mode."""
@@ -225,6 +260,8 @@ def seeds_by_target(inputs, examples):
         "batch_check_agreement": [],
         "escaped_feeds": [],
         "document_check_bytes": [],
+        "piecewise_read": [],
+        "json_lines_read": json_lines_seeds(inputs) + example_lines(),
     }
     for index, (read, text) in enumerate(inputs):
         data = text.encode("utf-8", "surrogatepass")
@@ -245,6 +282,9 @@ def seeds_by_target(inputs, examples):
             bytes([window, 0 if flights else 1]) + data for window in WINDOW_BYTES
         )
         seeds["checked_read"].append(bytes([0 if flights else 1]) + data)
+        seeds["piecewise_read"].extend(
+            bytes([0 if flights else 1, seed]) + data for seed in PIECE_SEEDS
+        )
         # The examples in every mode; the reading cases taking the modes in turn.
         example = text in examples
         for feed in feeds:
