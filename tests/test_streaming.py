@@ -17,17 +17,10 @@ import pytest
 import vesk_fares_to_xml
 
 from fares import fares_text, flight_fare, package_fare
+from feed_settings import FLIGHT_SETTINGS, PACKAGE_SETTINGS
 from signatures import FLIGHT_BATCH, METHODS, PACKAGE, PACKAGE_BATCH, STREAM_FUNCTIONS
 
 CHUNK_LIMIT = 1024 * 1024
-FLIGHT_SETTINGS = [
-    "Offers",
-    "https://feeds.example/offers.xml",
-    {"CDG": "https://img.example/paris.jpg"},
-    "https://img.example/default.jpg",
-    "https://travel.example/{{market_code}}/{{origin_iata}}-{{destination_iata}}",
-]
-PACKAGE_SETTINGS = FLIGHT_SETTINGS[:2]
 
 # A city name of each width a str can have.
 CITIES = {"ascii": "Oslo", "latin-1": "Köln", "two bytes": "Αθήνα", "astral": "Pa😀ris"}
