@@ -5,6 +5,7 @@ The batch method of the same name is the oracle: the chunks put together are exa
 its document, and the same records are logged in the same order.
 """
 
+import functools
 import gc
 import io
 import mmap
@@ -34,8 +35,10 @@ def settings_of(method):
 MANY = 8000
 
 
+@functools.cache
 def many_fares(method, city, count=MANY):
-    """Enough fares for a document of several chunks, every item holding `city`."""
+    """Enough fares for a document of several chunks, every item holding `city`; made once per
+    process, since many tests read the same list."""
     if METHODS[method].fare == PACKAGE:
         fares = [
             package_fare(tessaro_id=f"P{index}", destination=(city, "Land"))
