@@ -318,7 +318,11 @@ def main(out_dir):
         directory = pathlib.Path(out_dir) / target
         directory.mkdir(parents=True, exist_ok=True)
         for data in seeds:
-            (directory / hashlib.sha1(data).hexdigest()).write_bytes(data)
+            # Named by its bytes' hash, a seed already there holds them and is left alone: a tree's
+            # replays can read the corpus while another session of the suite writes it again.
+            path = directory / hashlib.sha1(data).hexdigest()
+            if not path.exists():
+                path.write_bytes(data)
         print(f"{target}: {len(set(seeds))} seeds")
 
 

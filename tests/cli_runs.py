@@ -6,12 +6,8 @@ import subprocess
 import sys
 
 from fares import fares_text, flight_fare, package_fare
+from feed_settings import DEFAULT_IMAGE, DOMAIN, LANDING_PAGE, TITLE
 
-TITLE = "Offers"
-DOMAIN = "https://feeds.example/offers.xml"
-DEFAULT_IMAGE = "https://img.example/default.jpg"
-LANDING_PAGE = "https://travel.example/{{market_code}}/{{origin_iata}}-{{destination_iata}}"
-IMAGES = {"CDG": "https://img.example/paris.jpg"}
 FLIGHT_OPTIONS = [
     "--title",
     TITLE,

@@ -1,11 +1,18 @@
 """The CMake tree of the C++ tests: the test programs of tests/cpp and the replay of every fuzz
 target over its seed corpus, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 
-The tree lives in build/cpp-tests and is built once per test session; CMake rebuilds only what
-changed since the last session.
+The tree lives in build/cpp-tests, built at -O0 with debug information: its programs check
+behaviour, not speed, and the whole tree compiles in a fifth of the time it takes at the module's
+-O3. CMake rebuilds only what changed since the last session.
+
+Several processes may want the tree at once (the workers of pytest-xdist, or two sessions of the
+suite in one checkout): a lock file lets one of them at a time configure or build it.
 """
 
+import contextlib
+import fcntl
 import functools
+import json
 import os
 import shutil
 import subprocess
@@ -14,6 +21,11 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 BUILD_DIR = ROOT / "build" / "cpp-tests"
+LOCK_FILE = ROOT / "build" / "cpp-tests.lock"
+
+
+class TreeError(Exception):
+    """A step of configuring, building or listing the tree failed; the message holds its output."""
 
 
 def tool(name):
@@ -38,15 +50,22 @@ def _run(command):
         command, cwd=ROOT, env=environment(), capture_output=True, text=True, check=False
     )
     if result.returncode != 0:
-        raise AssertionError(
-            f"{' '.join(map(str, command))} failed:\n{result.stdout}{result.stderr}"
-        )
+        raise TreeError(f"{' '.join(map(str, command))} failed:\n{result.stdout}{result.stderr}")
     return result
 
 
-@functools.cache
-def build():
-    """Configures and builds the tree; returns its directory."""
+@contextlib.contextmanager
+def _only_this_process():
+    LOCK_FILE.parent.mkdir(parents=True, exist_ok=True)
+    with LOCK_FILE.open("a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            yield
+        finally:
+            fcntl.flock(lock, fcntl.LOCK_UN)
+
+
+def _configure():
     ninja = tool("ninja")
     generator = ["-G", "Ninja", f"-DCMAKE_MAKE_PROGRAM={ninja}"] if ninja else []
     _run(
@@ -58,20 +77,67 @@ def build():
             BUILD_DIR,
             *generator,
             "-DCMAKE_BUILD_TYPE=Debug",
+            "-DVESK_OPTIMIZATION=-O0",
             "-DVESK_PYTHON_MODULE=OFF",
             "-DVESK_TESTS=ON",
             "-DVESK_SANITIZE=ON",
             f"-DPython_EXECUTABLE={sys.executable}",
         ]
     )
-    _run([tool("cmake"), "--build", BUILD_DIR, "--parallel", str(os.cpu_count() or 1)])
+
+
+@functools.cache
+def _listing():
+    """Every CTest test of the tree, as CTest describes it. CTest knows its tests once the tree is
+    configured, before anything is built."""
+    with _only_this_process():
+        _configure()
+        shown = _run([tool("ctest"), "--test-dir", BUILD_DIR, "--show-only=json-v1"])
+    return json.loads(shown.stdout)["tests"]
+
+
+def _sets_up_a_fixture(test):
+    return any(prop["name"] == "FIXTURES_SETUP" for prop in test.get("properties", []))
+
+
+def registered_tests():
+    """The names of the tree's tests, in CTest's order, without the setup tests they require
+    (which build() runs once)."""
+    return [test["name"] for test in _listing() if not _sets_up_a_fixture(test)]
+
+
+@functools.cache
+def build():
+    """Builds the tree and runs its setup tests (the seed corpus of the replays); returns the
+    tree's directory."""
+    setups = [test["name"] for test in _listing() if _sets_up_a_fixture(test)]
+    with _only_this_process():
+        _run([tool("cmake"), "--build", BUILD_DIR, "--parallel", str(os.cpu_count() or 1)])
+        if setups:
+            _run(ctest_command(*setups))
     return BUILD_DIR
 
 
-def ctest(*arguments):
-    """Runs CTest in the built tree; the completed process, whatever its status."""
+def ctest_command(*names):
+    """CTest running exactly the named tests of the tree, and not the setup tests they require."""
+    return [
+        tool("ctest"),
+        "--test-dir",
+        BUILD_DIR,
+        "--output-on-failure",
+        "--no-tests=error",
+        "--fixture-exclude-any",
+        ".*",
+        "--tests-regex",
+        "^(" + "|".join(names) + ")$",
+    ]
+
+
+def run_test(name):
+    """Runs one test of the built tree; the completed CTest process, whatever its status."""
+    build()
     return subprocess.run(
-        [tool("ctest"), "--test-dir", build(), "--output-on-failure", *arguments],
+        ctest_command(name),
         cwd=ROOT,
         env=environment(),
         capture_output=True,

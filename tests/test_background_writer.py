@@ -2,6 +2,7 @@
 is made, memory bounded while the target is slow, flushing as it goes, nothing written once a
 failure is being handled."""
 
+import sys
 import threading
 import time
 
@@ -30,6 +31,29 @@ class Target:
         if len(self.chunks) == self.fail_at:
             raise Failing(f"chunk {self.fail_at}")
         self.chunks.append(bytes(data))
+
+
+def inside(thread, caller, callee):
+    """Whether `thread` is running `callee` called from `caller`, as its stack shows: where a
+    thread waits is read from the thread, not guessed from how long it has had to get there."""
+    frame = sys._current_frames().get(thread.ident)
+    while frame is not None:
+        if frame.f_code is callee.__code__ and frame.f_back is not None:
+            if frame.f_back.f_code is caller.__code__:
+                return True
+        frame = frame.f_back
+    return False
+
+
+def came_true(condition):
+    """Waits until `condition()` holds and says whether it did; the deadline only ends a test that
+    would otherwise hang."""
+    deadline = time.monotonic() + 60
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.001)
+    return True
 
 
 def test_bytes_arrive_whole_and_in_order_even_from_buffers_changed_later():
@@ -67,9 +91,14 @@ def test_a_slow_target_makes_the_writer_wait_instead_of_piling_up_bytes():
 
     producer = threading.Thread(target=produce)
     producer.start()
-    time.sleep(0.3)
-    # 4-byte chunks against a limit of 10: the third brings 12 bytes waiting, and the writer then
-    # waits for the target.
+    # 4-byte chunks against a limit of 10, the first held by the target: the third brings 12 bytes
+    # waiting, and the fourth write waits for the target.
+    assert came_true(
+        lambda: (
+            inside(producer, BackgroundWriter.write, threading.Condition.wait)
+            or not producer.is_alive()
+        )
+    )
     assert returned == [0, 1, 2]
     gate.set()
     producer.join()
@@ -93,12 +122,25 @@ def test_the_target_is_synced_after_every_so_many_bytes():
 def test_leaving_with_an_exception_drops_the_bytes_still_waiting():
     gate = threading.Event()
     target = Target(gate=gate)
+    leaving = threading.current_thread()
+    opened_while_abandoning = []
+
+    def open_the_gate_once_the_bytes_are_dropped():
+        try:
+            opened_while_abandoning.append(
+                came_true(lambda: inside(leaving, BackgroundWriter.abandon, threading.Thread.join))
+            )
+        finally:
+            gate.set()
+
     with pytest.raises(Failing):
         with BackgroundWriter(target) as writer:
             for index in range(5):
                 writer.write(b"%d;" % index)
-            # The thread is held in the first chunk's write until after the failure.
+            # The thread is held in the first chunk's write until the writer, abandoned, has
+            # dropped the rest and waits for the thread to end.
             target.writing.wait()
-            threading.Timer(0.2, gate.set).start()
+            threading.Thread(target=open_the_gate_once_the_bytes_are_dropped).start()
             raise Failing("the feed failed")
+    assert opened_while_abandoning == [True]
     assert target.chunks == [b"0;"]

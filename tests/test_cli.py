@@ -12,24 +12,14 @@ import struct
 import subprocess
 import sys
 import termios
-import time
 
 import pytest
 
 from vesk_fares_to_xml_cli import output
 
-from cli_runs import (
-    DEFAULT_IMAGE,
-    DOMAIN,
-    FLIGHT_OPTIONS,
-    IMAGES,
-    LANDING_PAGE,
-    TITLE,
-    flights,
-    leftovers,
-    run_tool,
-)
+from cli_runs import FLIGHT_OPTIONS, flights, leftovers, run_tool
 from fares import fares_text, flight_fare, package_fare
+from feed_settings import DEFAULT_IMAGE, DOMAIN, IMAGES, LANDING_PAGE, TITLE
 
 
 @pytest.fixture
@@ -291,6 +281,29 @@ def test_a_failing_feed_exits_1_and_leaves_the_target(tmp_path, feed, text, mess
     assert leftovers(tmp_path, {"fares.json", "feed.xml", "report.json"}) == []
 
 
+# The command, with the first chunk of its output sending its own process a signal: the signal
+# comes while the feed is being written, whenever the OS runs the process.
+SIGNALLED_AT_FIRST_CHUNK = """
+import os
+import signal
+import sys
+
+from vesk_fares_to_xml_cli import cli, output
+
+sent = signal.Signals[sys.argv[1]]
+write = output.CountingWriter.write
+
+
+def write_and_signal(self, data):
+    os.kill(os.getpid(), sent)
+    return write(self, data)
+
+
+output.CountingWriter.write = write_and_signal
+sys.exit(cli.main(sys.argv[2:]))
+"""
+
+
 @pytest.mark.parametrize(
     "sent, status",
     [(signal.SIGINT, 130), (signal.SIGTERM, 128 + signal.SIGTERM)],
@@ -298,37 +311,26 @@ def test_a_failing_feed_exits_1_and_leaves_the_target(tmp_path, feed, text, mess
 )
 def test_an_interrupted_run_leaves_the_target_and_no_temporary_file(tmp_path, sent, status):
     source = tmp_path / "fares.json"
-    # Large enough, with the slowest compression, to be interrupted while it writes.
-    fare = json.dumps(flight_fare(origin="Αθήνα"), ensure_ascii=False)
-    source.write_text("[" + ",".join([fare] * 200_000) + "]", encoding="utf-8")
+    source.write_text(flights(count=20_000, city="Αθήνα"), encoding="utf-8")  # several chunks
     target = tmp_path / "feed.xml.gz"
     target.write_bytes(b"the old feed")
-    env = {**os.environ, output.BACKEND_VARIABLE: "gzip"}
-    tool = subprocess.Popen(
+    run = subprocess.run(
         [
             sys.executable,
-            "-m",
-            "vesk_fares_to_xml_cli",
+            "-c",
+            SIGNALLED_AT_FIRST_CHUNK,
+            sent.name,
             "google",
             str(source),
             "-o",
             str(target),
-            "--compress-level",
-            "9",
             *FLIGHT_OPTIONS,
         ],
-        stdout=subprocess.PIPE,
-        stderr=subprocess.PIPE,
-        env=env,
+        capture_output=True,
+        timeout=300,
+        check=False,
     )
-    deadline = time.monotonic() + 60
-    while not any(name.endswith(".partial") for name in os.listdir(tmp_path)):
-        assert tool.poll() is None and time.monotonic() < deadline, tool.stderr.read()
-        time.sleep(0.005)
-    time.sleep(0.05)
-    tool.send_signal(sent)
-    _, stderr = tool.communicate(timeout=120)
-    assert tool.returncode == status, stderr
+    assert run.returncode == status, run.stderr
     assert target.read_bytes() == b"the old feed"
     assert leftovers(tmp_path, {"fares.json", "feed.xml.gz"}) == []
 

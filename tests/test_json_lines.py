@@ -109,7 +109,7 @@ def test_blank_lines_are_skipped_and_counted(converter, blank):
 @pytest.mark.parametrize(
     "fares",
     ["", "\n", " \n\r\n\t", "\n\n\n", b"", [], (), ["", b"\n", as_kind("", "small pieces")]],
-    ids=repr,
+    ids=["empty", "newline", "blanks", "newlines", "bytes", "list", "tuple", "parts"],
 )
 def test_input_without_a_fare_makes_an_empty_feed(converter, fares):
     out = Chunks()

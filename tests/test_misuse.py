@@ -12,16 +12,9 @@ import pytest
 from vesk_fares_to_xml import Converter
 
 from fares import fares_text, flight_fare, json_text, package_fare
+from feed_settings import FLIGHT_SETTINGS, PACKAGE_SETTINGS
 from signatures import BATCH_METHODS, FLIGHT, METHOD_PARAMETERS, METHODS, PACKAGE, SINGLE_FARE
 
-FLIGHT_SETTINGS = (
-    "Offers",
-    "https://feeds.example/offers.xml",
-    {"CDG": "https://img.example/paris.jpg"},
-    "https://img.example/default.jpg",
-    "https://travel.example/{{market_code}}/{{origin_iata}}-{{destination_iata}}",
-)
-PACKAGE_SETTINGS = ("Holidays", "https://feeds.example/vp.xml")
 FLIGHTS = fares_text(
     flight_fare(), flight_fare(tessaro_id="F2", arrival="JFK", destination="New York")
 )

@@ -3,6 +3,7 @@ can be handed to worker processes (a process pool, Dask or Spark executors)."""
 
 import concurrent.futures
 import copy
+import multiprocessing
 import pickle
 
 import pytest
@@ -61,7 +62,11 @@ def _feed_in_worker(converter, text):
 def test_converters_work_in_a_process_pool():
     text = fares_text(flight_fare(), flight_fare(tessaro_id="F2"))
     converters = [Converter(1), MarketConverter(2)]
-    with concurrent.futures.ProcessPoolExecutor(max_workers=2) as pool:
+    # Workers started afresh rather than forked: the suite runs in pytest-xdist's worker
+    # processes, which have threads of their own, and a child forked from a process with threads
+    # can wait forever for a lock that one of them held.
+    spawn = multiprocessing.get_context("spawn")
+    with concurrent.futures.ProcessPoolExecutor(max_workers=2, mp_context=spawn) as pool:
         results = list(pool.map(_feed_in_worker, converters, [text] * 2))
     expected = Converter(1).fares_to_google_xml(text, *SETTINGS)
     assert results == [("Converter", 1, expected), ("MarketConverter", 2, expected)]

@@ -7,6 +7,8 @@ import pathlib
 
 import pytest
 
+from envelopes import google_document, vp_document
+
 CASES_FILE = pathlib.Path(__file__).resolve().parent / "data" / "reading-cases" / "cases.jsonl"
 
 
@@ -79,18 +81,6 @@ def _package_item(fare):
     return "<item>" + "".join(f"<{name}>{value}</{name}>" for name, value in fields) + "</item>"
 
 
-GOOGLE_HEAD = (
-    '<?xml version="1.0" encoding="UTF-8"?><listings><title>T</title><link rel="self" href="D"/>'
-)
-VP_HEAD = (
-    '<rss xmlns:g="http://base.google.com/ns/1.0" version="2.0">\n'
-    "    <channel>\n"
-    "    <title>T</title>\n"
-    '    <link rel="self" href="D"/>\n'
-    "    "
-)
-
-
 def _read(converter, case):
     text = case["input"]
     read = case["read"]
@@ -111,10 +101,10 @@ def _expected_text(case):
     if read == "package_one":
         return _package_item(record)
     if read == "flight_list":
-        return GOOGLE_HEAD + "".join(_flight_item(fare) for fare in record) + "</listings>"
+        return google_document("".join(_flight_item(fare) for fare in record))
     # A fare whose hotel has no images is left out of the feed.
     items = "\n".join(_package_item(fare) for fare in record if fare["hotel"]["images"])
-    return VP_HEAD + items + "\n    </channel>\n    </rss>"
+    return vp_document(items)
 
 
 @pytest.mark.parametrize("case", CASES, ids=[f"{i}-{c['read']}" for i, c in enumerate(CASES)])

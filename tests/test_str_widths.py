@@ -14,17 +14,8 @@ import sys
 
 import pytest
 
+from envelopes import google_document, vp_document
 from fares import flight_fare, package_fare, with_elements
-
-GOOGLE_HEAD = (
-    '<?xml version="1.0" encoding="UTF-8"?><listings><title>T</title><link rel="self" href="D"/>'
-)
-GOOGLE_TAIL = "</listings>"
-VP_HEAD = (
-    '<rss xmlns:g="http://base.google.com/ns/1.0" version="2.0">\n    <channel>\n'
-    '    <title>T</title>\n    <link rel="self" href="D"/>\n    '
-)
-VP_TAIL = "\n    </channel>\n    </rss>"
 
 # One character of each width a str can have, of each length in UTF-8, and one of the upper half
 # of the two-byte width, which signed 16-bit arithmetic would take for negative.
@@ -57,7 +48,7 @@ def fares_with(count, city_of, skipped_of=lambda index: "x"):
     return fares
 
 
-def google_document(converter, fares, ensure_ascii):
+def google_batch_and_its_items(converter, fares, ensure_ascii):
     """The Google batch with empty settings, and what its fares' single-fare items make of it."""
     items = [
         converter.fare_to_google_xml(json.dumps(fare, ensure_ascii=ensure_ascii)) for fare in fares
@@ -65,7 +56,7 @@ def google_document(converter, fares, ensure_ascii):
     document = converter.fares_to_google_xml(
         json.dumps(fares, ensure_ascii=ensure_ascii), "T", "D", {}, "", ""
     )
-    return document, GOOGLE_HEAD + "".join(items) + GOOGLE_TAIL
+    return document, google_document("".join(items))
 
 
 PLACEMENTS = {
@@ -87,7 +78,7 @@ def test_batch_gives_each_fares_item_in_the_narrowest_width(
 ):
     city_of, skipped_of = PLACEMENTS[placement](WIDE[width])
     fares = fares_with(MANY, city_of, skipped_of)
-    document, expected = google_document(converter, fares, ensure_ascii)
+    document, expected = google_batch_and_its_items(converter, fares, ensure_ascii)
     assert document == expected
     assert canonical(document)
 
@@ -106,8 +97,7 @@ def test_settings_alone_set_the_width(converter, width):
 
     expected_items = [completed(item, "default") for item in items[:-1]]
     expected_items.append(completed(items[-1], f"https://img/{wide}"))
-    expected = GOOGLE_HEAD.replace("<title>T</title>", f"<title>{title}</title>")
-    expected += "".join(expected_items) + GOOGLE_TAIL
+    expected = google_document("".join(expected_items), title=title)
 
     document = converter.fares_to_google_xml(
         text, title, "D", {"ZZZ": f"https://img/{wide}"}, "default", f"/{wide}"
@@ -116,7 +106,7 @@ def test_settings_alone_set_the_width(converter, width):
     assert canonical(document)
     # A wide image that only the last fare uses.
     document = converter.fares_to_google_xml(text, "T", "D", {"ZZZ": wide}, "", "")
-    assert document.endswith(with_elements(items[-1], {"image": wide}) + GOOGLE_TAIL)
+    assert document.endswith(with_elements(items[-1], {"image": wide}) + "</listings>")
     assert canonical(document)
 
 
@@ -131,7 +121,7 @@ def test_package_batch_gives_each_fares_item(converter, width):
         converter.fare_to_vp_facebook_xml(json.dumps(fare, ensure_ascii=False)) for fare in fares
     ]
     document = converter.fares_to_vp_facebook_xml(json.dumps(fares, ensure_ascii=False), "T", "D")
-    assert document == VP_HEAD + "\n".join(items) + VP_TAIL
+    assert document == vp_document("\n".join(items))
     assert canonical(document)
 
 
@@ -160,7 +150,7 @@ def test_texts_larger_than_a_window(converter, width, layout):
         text = text + "\n" * 600_000
     items = [converter.fare_to_google_xml(json.dumps(fare, ensure_ascii=False)) for fare in fares]
     document = converter.fares_to_google_xml(text, "T", "D", {}, "", "")
-    assert document == GOOGLE_HEAD + "".join(items) + GOOGLE_TAIL
+    assert document == google_document("".join(items))
     assert canonical(document)
 
 

@@ -5,28 +5,24 @@ The batch method of the same name is the oracle: the chunks put together are exa
 its document, and the same records are logged in the same order.
 """
 
+import functools
+import gc
 import io
 import logging
 import mmap
 import sys
 import threading
+import time
 
 import pytest
 
 import vesk_fares_to_xml
 
 from fares import fares_text, flight_fare, package_fare
+from feed_settings import FLIGHT_SETTINGS, PACKAGE_SETTINGS
 from signatures import FLIGHT_BATCH, METHODS, PACKAGE, PACKAGE_BATCH, STREAM_FUNCTIONS
 
 CHUNK_LIMIT = 1024 * 1024
-FLIGHT_SETTINGS = [
-    "Offers",
-    "https://feeds.example/offers.xml",
-    {"CDG": "https://img.example/paris.jpg"},
-    "https://img.example/default.jpg",
-    "https://travel.example/{{market_code}}/{{origin_iata}}-{{destination_iata}}",
-]
-PACKAGE_SETTINGS = FLIGHT_SETTINGS[:2]
 
 # A city name of each width a str can have.
 CITIES = {"ascii": "Oslo", "latin-1": "Köln", "two bytes": "Αθήνα", "astral": "Pa😀ris"}
@@ -40,8 +36,10 @@ def settings_of(method):
 MANY = 8000
 
 
+@functools.cache
 def many_fares(method, city, count=MANY):
-    """Enough fares for a document of several chunks, every item holding `city`."""
+    """Enough fares for a document of several chunks, every item holding `city`; made once per
+    process, since many tests read the same list."""
     if METHODS[method].fare == PACKAGE:
         fares = [
             package_fare(tessaro_id=f"P{index}", destination=(city, "Land"))
@@ -407,36 +405,65 @@ def test_into_a_gzip_file_and_a_real_file(converter, tmp_path):
 
 
 @pytest.fixture
-def no_forced_switches():
-    """Another thread gets the GIL only when the running one lets it go of its own accord. The
-    module's records reach no handler of the root logger meanwhile: pytest's own writes to a file,
-    and writing lets the GIL go whoever holds it."""
+def gil_let_go_only_on_purpose():
+    """The GIL changes hands only where its holder lets it go (a blocking call, or C code that
+    releases it): never because another thread has waited for it long enough, nor in a finalizer
+    that a garbage collection runs in the middle of C code. The module's records reach no handler
+    of the root logger meanwhile: pytest's own writes to a file, and writing lets the GIL go
+    whoever holds it."""
     interval = sys.getswitchinterval()
     module_logger = logging.getLogger("vesk_fares_to_xml")
     propagate = module_logger.propagate
+    gc.collect()
+    gc.disable()
     sys.setswitchinterval(1000)
     module_logger.propagate = False
     yield
     module_logger.propagate = propagate
     sys.setswitchinterval(interval)
+    gc.enable()
 
 
-class ThreadWatch(Chunks):
-    """A writable that, at its first chunk, lets a waiting thread go, and notes at each later
-    chunk whether that thread has run yet."""
+def stream_google_feed(fares, out):
+    """A streaming call. While it runs, this frame is the innermost Python frame of its thread
+    except when the call runs Python code of its own (the writable's write)."""
+    return vesk_fares_to_xml.write_fares_to_google_xml(fares, *FLIGHT_SETTINGS, out)
+
+
+class GilWatch(Chunks):
+    """A writable whose every chunk wakes a watcher thread, which looks at what the calling thread
+    is running once the watcher has the GIL, and stops when it finds that thread inside
+    stream_google_feed's call with no Python code on top: the document being made while the
+    calling thread does not hold the GIL. The watcher can have the GIL only when the calling
+    thread has let it go, so when nothing else does, what it finds tells where that was."""
 
     def __init__(self):
         super().__init__()
-        self.go = threading.Event()
-        self.ran = threading.Event()
-        self.ran_before_chunk = []
-        self.thread = threading.Thread(target=lambda: (self.go.wait(), self.ran.set()))
-        self.thread.start()
+        self.caller = threading.get_ident()
+        self.chunk_written = threading.Event()
+        self.stopping = False
+        self.found_making = False
+        self.looks = 0
+        self.watcher = threading.Thread(target=self._watch)
+        self.watcher.start()
 
     def write(self, data):
-        self.go.set()
-        self.ran_before_chunk.append(self.ran.is_set())
+        self.chunk_written.set()
         return super().write(data)
+
+    def _watch(self):
+        while not self.found_making and not self.stopping:
+            self.chunk_written.wait()
+            self.chunk_written.clear()
+            frame = sys._current_frames()[self.caller]
+            self.found_making = frame.f_code is stream_google_feed.__code__
+            self.looks += 1
+
+    def stop(self):
+        self.stopping = True
+        self.chunk_written.set()
+        self.watcher.join(timeout=60)  # a guard: the watcher ends as soon as it has the GIL
+        assert not self.watcher.is_alive()
 
 
 @pytest.mark.parametrize(
@@ -444,17 +471,30 @@ class ThreadWatch(Chunks):
     [("str", True), ("bytes", True), ("memoryview", True), ("bytearray", False)],
 )
 def test_other_threads_run_while_the_document_is_made_unless_the_input_can_change(
-    converter, no_forced_switches, kind, released
+    converter, gil_let_go_only_on_purpose, kind, released
 ):
     text = many_fares("fares_to_google_xml", "Αθήνα")
-    out = ThreadWatch()
-    vesk_fares_to_xml.write_fares_to_google_xml(as_kind(text, kind), *FLIGHT_SETTINGS, out)
-    out.thread.join()
-    assert len(out.chunks) > 2
-    # Released: the thread ran while the second chunk was made. Held (another thread could
-    # change a bytearray under the reader): it never ran during the call.
-    assert out.ran_before_chunk[1:] == [released] * (len(out.chunks) - 1)
-    assert out.document == converter.fares_to_google_xml(text, *FLIGHT_SETTINGS).encode()
+    expected = converter.fares_to_google_xml(text, *FLIGHT_SETTINGS).encode()
+    fares = as_kind(text, kind)
+    out = GilWatch()
+    try:
+        assert stream_google_feed(fares, out) == MANY
+        assert out.document == expected
+        # Released: the watcher takes the GIL while the document is made, once the OS runs it.
+        # The OS promises no time for that, so the call is made again until the watcher has run
+        # while one was making its document; the deadline only ends a run that never gets there.
+        deadline = time.monotonic() + 120
+        while released and not out.found_making:
+            assert time.monotonic() < deadline, "the watcher never ran during a call"
+            out.chunks.clear()
+            assert stream_google_feed(fares, out) == MANY
+            assert out.document == expected
+    finally:
+        out.stop()
+    # Held (another thread could change a bytearray under the reader): the call never let the GIL
+    # go, so the watcher could look only once the call had returned, and found it done.
+    assert out.found_making == released
+    assert out.looks >= 1
 
 
 def test_a_feed_streamed_from_inside_a_writable_leaves_the_outer_one_whole(converter, feed_log):

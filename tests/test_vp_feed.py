@@ -7,6 +7,7 @@ import xml.etree.ElementTree as ET
 
 import pytest
 
+from envelopes import vp_document
 from fares import ABSENT, fares_text, json_text, package_fare, with_elements
 from signatures import BATCH_LOGGERS
 
@@ -26,15 +27,6 @@ ITEM = (
     "<g:image_url>https://img.example/hotel/h1-a.jpg</g:image_url></item>"
 )
 
-ENVELOPE = (
-    '<rss xmlns:g="http://base.google.com/ns/1.0" version="2.0">\n'
-    "    <channel>\n"
-    "    <title>{title}</title>\n"
-    '    <link rel="self" href="{domain}"/>\n'
-    "    {items}\n"
-    "    </channel>\n"
-    "    </rss>"
-)
 TITLE = "Holidays"
 DOMAIN = "https://feeds.example/vp.xml"
 
@@ -139,8 +131,8 @@ def test_single_fare_whose_hotel_has_no_images_raises(converter, feed_log):
     ids=["plain", "markup-inserted-unescaped"],
 )
 def test_empty_list_leaves_a_line_of_four_blanks(converter, feed_log, title, domain):
-    assert converter.fares_to_vp_facebook_xml("[]", title, domain) == ENVELOPE.format(
-        title=title, domain=domain, items=""
+    assert converter.fares_to_vp_facebook_xml("[]", title, domain) == vp_document(
+        "", title=title, domain=domain
     )
     assert feed_log.seen == [
         (LOGGER, logging.INFO, "Parsed 0 fare objects"),
@@ -155,10 +147,10 @@ def item_with_id(tessaro_id):
 def test_three_items_joined_by_line_feeds(converter, feed_log):
     fares = [package_fare(tessaro_id=tessaro_id) for tessaro_id in ["P3", "P1", "P2"]]
     document = converter.fares_to_vp_facebook_xml(fares_text(*fares), TITLE, DOMAIN)
-    assert document == ENVELOPE.format(
+    assert document == vp_document(
+        f"{item_with_id('P3')}\n{item_with_id('P1')}\n{item_with_id('P2')}",
         title=TITLE,
         domain=DOMAIN,
-        items=f"{item_with_id('P3')}\n{item_with_id('P1')}\n{item_with_id('P2')}",
     )
     assert feed_log.seen == [
         (LOGGER, logging.INFO, "Parsed 3 fare objects"),
@@ -181,8 +173,8 @@ def test_batch_skips_a_fare_whose_hotel_has_no_images(converter, feed_log):
         package_fare(tessaro_id="P3"),
     ]
     document = converter.fares_to_vp_facebook_xml(fares_text(*fares), TITLE, DOMAIN)
-    assert document == ENVELOPE.format(
-        title=TITLE, domain=DOMAIN, items=f"{item_with_id('P1')}\n{item_with_id('P3')}"
+    assert document == vp_document(
+        f"{item_with_id('P1')}\n{item_with_id('P3')}", title=TITLE, domain=DOMAIN
     )
     assert feed_log.seen == [
         (LOGGER, logging.INFO, "Parsed 3 fare objects"),

@@ -1,7 +1,8 @@
 // The transcoding kernels, written once for every block width: a `Blocks` policy says how many
-// characters a block holds and how to move the ASCII start of one block at a time. Each file that
-// includes this header instantiates the kernels for the instruction set it is compiled for
-// (transcode.cpp for the baseline, transcode_avx2.cpp for AVX2); transcode.cpp chooses at run time.
+// characters a block holds and how to move the ASCII start of one block at a time. Each
+// transcode_<set>.cpp instantiates the kernels for one instruction set; transcode.cpp chooses the
+// widest set the processor runs, once per process. The sets are reachable one by one as well, so
+// that the tests run each of them on any processor that can.
 //
 //   struct Blocks {
 //       static constexpr std::size_t size;
@@ -124,7 +125,13 @@ constexpr KernelSet kernel_set() {
             decode<Blocks, std::uint16_t>, decode<Blocks, std::uint32_t>};
 }
 
-// The AVX2 kernels, where the build has them (x86-64); null elsewhere.
+// One character a block, on every architecture (transcode_scalar.cpp).
+const KernelSet& scalar_kernels();
+// 16 characters a block, with the SSE2 of every x86-64 (transcode_sse2.cpp); null in builds for
+// other architectures.
+const KernelSet* sse2_kernels();
+// 32 characters a block (transcode_avx2.cpp); null in builds for other architectures than x86-64,
+// and where the processor lacks AVX2.
 const KernelSet* avx2_kernels();
 
 }  // namespace vesk::python::str::transcode::kernels
