@@ -205,7 +205,7 @@ def test_fares_keep_their_shard_when_others_come_or_go(tmp_path):
     }
 
 
-@pytest.mark.parametrize("backend", [name for name, _ in output.gzip_backends()])
+@pytest.mark.parametrize("backend", [backend.name for backend in output.gzip_backends()])
 def test_gz_shards_with_each_backend(tmp_path, backend):
     text = fares_of("google", UNICODE_IDS + [f"F{number}" for number in range(300)])
     env = {**os.environ, output.BACKEND_VARIABLE: backend}

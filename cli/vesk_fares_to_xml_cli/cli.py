@@ -261,11 +261,11 @@ def compressor(options):
     if not options.output.endswith(".gz"):
         return None
     try:
-        _, open_gzip = chosen_gzip_backend()
+        backend = chosen_gzip_backend()
     except LookupError as error:
         raise UsageError(str(error)) from error
     level = DEFAULT_COMPRESS_LEVEL if options.compress_level is None else options.compress_level
-    return lambda file, name: open_gzip(file, name, level)
+    return lambda file, name: backend.writer(file, name, level)
 
 
 def write_feed(options, make, settle):

@@ -13,6 +13,7 @@ import hashlib
 import os
 import tempfile
 import threading
+import typing
 
 # Names a backend to use instead of the fastest installed one: isal, zlib-ng or gzip.
 BACKEND_VARIABLE = "VESK_FARES_TO_XML_GZIP"
@@ -34,9 +35,17 @@ def _isal_level(level):
     return min(3, level // 3)
 
 
+class GzipBackend(typing.NamedTuple):
+    """A gzip implementation: writer(fileobj, filename, level) gives a compressing writable
+    into `fileobj`; reader(path) opens the file at `path` as a decompressing binary readable."""
+
+    name: str
+    writer: typing.Callable
+    reader: typing.Callable
+
+
 def gzip_backends():
-    """The gzip writers installed, fastest first, as (name, open) where
-    open(fileobj, filename, level) gives the compressing writable."""
+    """The gzip backends installed, fastest first."""
     backends = []
     try:
         from isal import igzip
@@ -44,11 +53,12 @@ def gzip_backends():
         pass
     else:
         backends.append(
-            (
+            GzipBackend(
                 "isal",
                 lambda fileobj, filename, level: igzip.IGzipFile(
                     filename=filename, mode="wb", fileobj=fileobj, compresslevel=_isal_level(level)
                 ),
+                lambda path: igzip.open(path, "rb"),
             )
         )
     try:
@@ -57,34 +67,36 @@ def gzip_backends():
         pass
     else:
         backends.append(
-            (
+            GzipBackend(
                 "zlib-ng",
                 lambda fileobj, filename, level: gzip_ng.GzipNGFile(
                     filename=filename, mode="wb", fileobj=fileobj, compresslevel=level
                 ),
+                lambda path: gzip_ng.open(path, "rb"),
             )
         )
     backends.append(
-        (
+        GzipBackend(
             "gzip",
             lambda fileobj, filename, level: gzip.GzipFile(
                 filename=filename, mode="wb", fileobj=fileobj, compresslevel=level
             ),
+            lambda path: gzip.open(path, "rb"),
         )
     )
     return backends
 
 
 def chosen_gzip_backend():
-    """(name, open) of the backend named by the environment variable, else the fastest."""
+    """The backend named by the environment variable, else the fastest."""
     backends = gzip_backends()
     wanted = os.environ.get(BACKEND_VARIABLE)
     if not wanted:
         return backends[0]
     for backend in backends:
-        if backend[0] == wanted:
+        if backend.name == wanted:
             return backend
-    installed = ", ".join(name for name, _ in backends)
+    installed = ", ".join(backend.name for backend in backends)
     raise LookupError(f"{BACKEND_VARIABLE}={wanted} names no installed backend ({installed})")
 
 
