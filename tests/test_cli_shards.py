@@ -206,7 +206,7 @@ def test_fares_keep_their_shard_when_others_come_or_go(tmp_path):
 
 
 @pytest.mark.parametrize("backend", [backend.name for backend in output.gzip_backends()])
-def test_gz_shards_with_each_backend(tmp_path, backend):
+def test_gz_shards_with_each_backend_the_same_in_every_run(tmp_path, backend):
     text = fares_of("google", UNICODE_IDS + [f"F{number}" for number in range(300)])
     env = {**os.environ, output.BACKEND_VARIABLE: backend}
     run = run_shards(tmp_path, text, 3, name="feed.xml.gz", env=env)
@@ -222,6 +222,8 @@ def test_gz_shards_with_each_backend(tmp_path, backend):
             len(on_disk),
             hashlib.sha256(on_disk).hexdigest(),
         )
+        # No time in the gzip header (its bytes 4 to 7), so the same fares give the same file.
+        assert on_disk[4:8] == bytes(4)
 
 
 def test_the_report_covers_the_set_and_names_each_examples_shard(tmp_path):

@@ -37,7 +37,10 @@ def _isal_level(level):
 
 class GzipBackend(typing.NamedTuple):
     """A gzip implementation: writer(fileobj, filename, level) gives a compressing writable
-    into `fileobj`; reader(path) opens the file at `path` as a decompressing binary readable."""
+    into `fileobj`; reader(path) opens the file at `path` as a decompressing binary readable.
+
+    The writers put no time in the gzip header, so that the same feed gives the same file, and
+    a shard that did not change keeps its SHA-256 in the manifest from one run to the next."""
 
     name: str
     writer: typing.Callable
@@ -56,7 +59,11 @@ def gzip_backends():
             GzipBackend(
                 "isal",
                 lambda fileobj, filename, level: igzip.IGzipFile(
-                    filename=filename, mode="wb", fileobj=fileobj, compresslevel=_isal_level(level)
+                    filename=filename,
+                    mode="wb",
+                    fileobj=fileobj,
+                    compresslevel=_isal_level(level),
+                    mtime=0,
                 ),
                 lambda path: igzip.open(path, "rb"),
             )
@@ -70,7 +77,7 @@ def gzip_backends():
             GzipBackend(
                 "zlib-ng",
                 lambda fileobj, filename, level: gzip_ng.GzipNGFile(
-                    filename=filename, mode="wb", fileobj=fileobj, compresslevel=level
+                    filename=filename, mode="wb", fileobj=fileobj, compresslevel=level, mtime=0
                 ),
                 lambda path: gzip_ng.open(path, "rb"),
             )
@@ -79,7 +86,7 @@ def gzip_backends():
         GzipBackend(
             "gzip",
             lambda fileobj, filename, level: gzip.GzipFile(
-                filename=filename, mode="wb", fileobj=fileobj, compresslevel=level
+                filename=filename, mode="wb", fileobj=fileobj, compresslevel=level, mtime=0
             ),
             lambda path: gzip.open(path, "rb"),
         )
