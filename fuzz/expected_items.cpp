@@ -192,7 +192,7 @@ ExpectedItem batch_item(FlightFeed feed, const FareObject& fare, const BatchSett
 }
 
 void require_item(const xml_tree::Element& item, const ExpectedItem& expected,
-                  std::string_view context) {
+                  std::string_view context, ItemReading reading) {
     const std::string where = std::string(context) + ": <" + std::string(item.name) + ">";
     require(item.name == expected.root, "the item has its feed's root element", where);
     require(item.attributes.empty(), "an item has no attributes", where);
@@ -201,18 +201,20 @@ void require_item(const xml_tree::Element& item, const ExpectedItem& expected,
     for (std::size_t i = 0; i < expected.elements.size(); ++i) {
         const auto& written = item.children[i];
         const auto& wanted = expected.elements[i];
+        const std::string_view content =
+            reading == ItemReading::AsWritten ? written.content : std::string_view(written.text);
         const std::string field = where + " <" + wanted.name + ">";
         require(written.name == wanted.name, "the item's elements come in their order",
                 field + " found <" + std::string(written.name) + ">");
         if (wanted.content) {
-            require(written.content == *wanted.content, "the element gives back the fare's value",
-                    field + " holds \"" + std::string(written.content) + "\", expected \"" +
+            require(content == *wanted.content, "the element gives back the fare's value",
+                    field + " holds \"" + std::string(content) + "\", expected \"" +
                         *wanted.content + "\"");
         }
         if (wanted.f32) {
-            require(is_item_form_of(written.content, *wanted.f32),
+            require(is_item_form_of(content, *wanted.f32),
                     "the element is the item form of the fare's 32-bit float",
-                    field + " holds \"" + std::string(written.content) + "\"");
+                    field + " holds \"" + std::string(content) + "\"");
         }
     }
 }

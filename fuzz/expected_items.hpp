@@ -48,9 +48,15 @@ ExpectedItem single_fare_item(const models::package_json_model::PackageFareObjec
 ExpectedItem batch_item(FlightFeed feed, const models::json_model::FareObject& fare,
                         const BatchSettings& settings);
 
+// Which texts of a parsed item are held to the fare's values.
+enum class ItemReading {
+    AsWritten,  // the contents as they stand in the document
+    Parsed,     // the contents as a parser gives them back (for an escaped document)
+};
+
 // Aborts unless `item` is exactly `expected`: root name, child names in order, no attribute and
 // every predicted content. `context` names the call in the report.
 void require_item(const xml_tree::Element& item, const ExpectedItem& expected,
-                  std::string_view context);
+                  std::string_view context, ItemReading reading = ItemReading::AsWritten);
 
 }  // namespace vesk::fuzz

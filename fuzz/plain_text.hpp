@@ -44,15 +44,21 @@ inline bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
-// No markup character (<, >, &) and no control character that XML 1.0 refuses (all below U+0020
-// but tab, line feed and carriage return).
-inline bool is_plain_character_data(std::string_view text) {
+// A character that XML 1.0 refuses anywhere: one below U+0020 but tab, line feed and carriage
+// return, or U+FFFE or U+FFFF. No escaping can bring such a character into a document.
+inline bool holds_forbidden_character(std::string_view text) {
     for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '<' || c == '>' || c == '&') return false;
-        if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return true;
     }
-    return true;
+    return text.find("\xEF\xBF\xBE") != std::string_view::npos ||
+           text.find("\xEF\xBF\xBF") != std::string_view::npos;
+}
+
+// No markup character (<, >, &) and no character that XML 1.0 refuses: all below U+0020 but tab,
+// line feed and carriage return, and U+FFFE and U+FFFF.
+inline bool is_plain_character_data(std::string_view text) {
+    return text.find_first_of("<>&") == std::string_view::npos && !holds_forbidden_character(text);
 }
 
 }  // namespace vesk::fuzz

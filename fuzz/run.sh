@@ -15,7 +15,8 @@ build="$1"
 seconds="$2"
 work="${3:-$(mktemp -d)}"
 targets=(flight_fare_read flight_fares_read package_fare_read package_fares_read batch_feeds
-    windowed_read checked_read)
+    windowed_read checked_read batch_check_agreement escaped_feeds document_check_bytes
+    piecewise_read json_lines_read)
 if (( $# > 3 )); then
     targets=("${@:4}")
 fi

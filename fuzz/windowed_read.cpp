@@ -3,24 +3,21 @@
 // the same error at the same position. The first byte sets the window's size (8 to 263 bytes),
 // the second chooses flight or package fares; the rest is the JSON text.
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <vector>
 
 #include "json/json_reader.hpp"
 #include "json/json_text.hpp"
 #include "models/json_model.hpp"
 #include "models/package_json_model.hpp"
 #include "require.hpp"
+#include "same_records.hpp"
 
 namespace {
 
 using namespace vesk::models;
-using vesk::json::RecordTable;
 
 // The whole text, handed out a window at a time; windows of UTF-8 end between characters, as those
 // of a str do.
@@ -60,25 +57,6 @@ private:
     std::size_t start_ = 0;
 };
 
-template <class T>
-bool same(const T& a, const T& b) {
-    if constexpr (std::is_same_v<T, std::string_view> || std::is_same_v<T, std::uint8_t>) {
-        return a == b;
-    } else if constexpr (std::is_same_v<T, float>) {
-        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-    } else if constexpr (vesk::json::is_optional<T>::value) {
-        return a.has_value() == b.has_value() && (!a || same(*a, *b));
-    } else if constexpr (vesk::json::is_vector<T>::value) {
-        return std::ranges::equal(a, b, [](const auto& x, const auto& y) { return same(x, y); });
-    } else {
-        return [&]<std::size_t... I>(std::index_sequence<I...>) {
-            return (same(RecordTable<T>::template member<I>(a),
-                         RecordTable<T>::template member<I>(b)) &&
-                    ...);
-        }(std::make_index_sequence<RecordTable<T>::size>{});
-    }
-}
-
 template <class Fare>
 void compare_reads(std::string_view text, std::size_t window) {
     const auto whole = vesk::json::read_list<Fare>(text);
@@ -86,8 +64,9 @@ void compare_reads(std::string_view text, std::size_t window) {
     std::size_t index = 0;
     const auto each = vesk::json::read_each<Fare>(windowed, [&](const Fare& fare) {
         if (whole) {
-            vesk::fuzz::require(index < whole->value.size() && same(fare, whole->value[index]),
-                                "a windowed read gives the records of the whole read");
+            vesk::fuzz::require(
+                index < whole->value.size() && vesk::fuzz::same(fare, whole->value[index]),
+                "a windowed read gives the records of the whole read");
         }
         ++index;
         return true;

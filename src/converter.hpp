@@ -9,7 +9,7 @@
 #include "feed/document.hpp"
 #include "feed/document_set.hpp"
 #include "feed/feed_result.hpp"
-#include "json/json_text.hpp"
+#include "feed/json_input.hpp"
 #include "xml/document_check.hpp"
 #include "xml/feed_rules.hpp"
 
@@ -24,10 +24,10 @@ feed::FeedResult fares_to_facebook_xml(std::string_view json_input, std::string_
                                        std::string_view default_image_url,
                                        std::string_view landing_page);
 
-// The whole feed document for the JSON text of an array of flight fares, written into `document`
-// as it is produced; the number of items written.
+// The whole feed document for the JSON input of flight fares (an array, or JSON Lines), written
+// into `document` as it is produced; the number of items written.
 feed::BatchResult write_fares_to_facebook_xml(
-    json::JsonText& json_input, std::string_view title, std::string_view domain,
+    feed::JsonInput json_input, std::string_view title, std::string_view domain,
     const base::TextMap& image_mapping, std::string_view default_image_url,
     std::string_view landing_page, feed::DocumentSet documents, const feed::BatchOptions& options);
 

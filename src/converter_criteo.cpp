@@ -66,7 +66,7 @@ feed::FeedResult fares_to_criteo_xml(std::string_view json_input, std::string_vi
 }
 
 feed::BatchResult write_fares_to_criteo_xml(
-    json::JsonText& json_input, std::string_view title, std::string_view domain,
+    feed::JsonInput json_input, std::string_view title, std::string_view domain,
     const base::TextMap& image_mapping, std::string_view default_image_url,
     std::string_view landing_page, feed::DocumentSet documents, const feed::BatchOptions& options) {
     return feed::flight_feed::write_batch<CriteoFeed>(json_input, title, domain, image_mapping,

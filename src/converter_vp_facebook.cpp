@@ -75,20 +75,22 @@ struct PackageFares {
     }
 
     static std::expected<std::size_t, json::ReadError> read_and_append(
-        json::JsonText& json_input, feed::BatchItems& items, base::log::HeldRecords& skipped) {
+        feed::JsonInput json_input, feed::BatchItems& items, base::log::HeldRecords& skipped) {
         PackageFeedItem item;  // one item reused for every fare, so its buffers are too
-        return models::package_json_model::read_each_package_fare(
-            json_input, [&](const PackageFareObject& fare) {
-                const auto shard = items.shard_of(fare.tessaro_id);
-                if (!shard) return true;  // another batch's shard
-                if (!item.assign_package_fare_object(fare)) {
-                    skipped.hold(base::log::Level::Error, std::source_location::current(),
-                                 no_hotel_image_message(fare));
-                    return true;
-                }
-                items.append(item, *shard, skipped);
-                return items.at_boundary();
-            });
+        const auto on_fare = [&](const PackageFareObject& fare) {
+            const auto shard = items.shard_of(fare.tessaro_id);
+            if (!shard) return true;  // another batch's shard
+            if (!item.assign_package_fare_object(fare)) {
+                skipped.hold(base::log::Level::Error, std::source_location::current(),
+                             no_hotel_image_message(fare));
+                return true;
+            }
+            items.append(item, *shard, skipped);
+            return items.at_boundary();
+        };
+        return json_input.visit([&](auto& input) {
+            return models::package_json_model::read_each_package_fare(input, on_fare);
+        });
     }
 
     static std::optional<feed::FeedError> report() { return std::nullopt; }
@@ -112,7 +114,7 @@ feed::FeedResult fare_to_vp_facebook_xml(std::string_view json_input) {
     return std::move(*xml);
 }
 
-feed::BatchResult write_fares_to_vp_facebook_xml(json::JsonText& json_input, std::string_view title,
+feed::BatchResult write_fares_to_vp_facebook_xml(feed::JsonInput json_input, std::string_view title,
                                                  std::string_view domain,
                                                  feed::DocumentSet documents,
                                                  const feed::BatchOptions& options) {

@@ -8,7 +8,7 @@
 #include "feed/document.hpp"
 #include "feed/document_set.hpp"
 #include "feed/feed_result.hpp"
-#include "json/json_text.hpp"
+#include "feed/json_input.hpp"
 #include "xml/document_check.hpp"
 #include "xml/feed_rules.hpp"
 
@@ -21,9 +21,9 @@ feed::FeedResult fare_to_vp_facebook_xml(std::string_view json_input);
 feed::FeedResult fares_to_vp_facebook_xml(std::string_view json_input, std::string_view title,
                                           std::string_view domain);
 
-// The whole feed document for the JSON text of an array of package fares, written into `document`
-// as it is produced; the number of items written.
-feed::BatchResult write_fares_to_vp_facebook_xml(json::JsonText& json_input, std::string_view title,
+// The whole feed document for the JSON input of package fares (an array, or JSON Lines), written
+// into `document` as it is produced; the number of items written.
+feed::BatchResult write_fares_to_vp_facebook_xml(feed::JsonInput json_input, std::string_view title,
                                                  std::string_view domain,
                                                  feed::DocumentSet documents,
                                                  const feed::BatchOptions& options);

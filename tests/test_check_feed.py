@@ -6,12 +6,12 @@ import mmap
 import pickle
 
 import pytest
-from feed_checks import FEEDS, clean_fare, make
 
 import vesk_fares_to_xml
 from vesk_fares_to_xml import FeedReport, check_feed
 
 from fares import place
+from feed_checks import FEEDS, clean_fare, make
 
 CITY = "Zürich 😀 &"
 
@@ -129,8 +129,9 @@ def test_a_document_of_another_shape_is_refused_where_it_departs(feed, document,
     assert message in str(raised.value)
 
 
-def test_bytes_that_are_not_utf8_are_refused():
-    document = good("google").replace("F2", "F\udcff", 1).encode("utf-8", "surrogateescape")
+@pytest.mark.parametrize("where", ["F2", "Offers"], ids=["in an item", "in the title"])
+def test_bytes_that_are_not_utf8_are_refused(where):
+    document = good("google").replace(where, "F\udcff", 1).encode("utf-8", "surrogateescape")
     with pytest.raises(ValueError, match="expected UTF-8 at line 1 column"):
         check_feed("google", document)
 

@@ -7,9 +7,9 @@ import re
 import xml.etree.ElementTree as ElementTree
 
 import pytest
-from feed_checks import FEEDS, PACKAGE_FEEDS, clean_fare, make
 
 from fares import location, place
+from feed_checks import FEEDS, PACKAGE_FEEDS, clean_fare, make
 
 # Markup characters, references already in a text, and the line ends and blanks that a parser
 # would otherwise normalise.

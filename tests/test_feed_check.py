@@ -3,9 +3,9 @@ made: each rule broken and kept at its boundaries for every feed, the counts and
 report, and both paths agreeing on the documents the contract writes, malformed ones included."""
 
 import pytest
-from feed_checks import FEEDS, FLIGHT_FEEDS, PACKAGE_FEEDS, clean_fare, made_and_checked
 
 from fares import ABSENT, location, place
+from feed_checks import FEEDS, FLIGHT_FEEDS, PACKAGE_FEEDS, clean_fare, made_and_checked
 
 # Per feed, the element that holds each of the fare's or the settings' texts.
 ELEMENTS = {

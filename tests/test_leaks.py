@@ -27,6 +27,7 @@ FLIGHTS = fares_text(
 )
 PACKAGE = json_text(package_fare())
 PACKAGES = fares_text(package_fare(tessaro_id="P1"), package_fare(tessaro_id="P2"))
+FLIGHT_LINES = FLIGHT + "\n\n" + json_text(flight_fare(tessaro_id="F2", origin="Köln")) + "\n"
 NO_CITY = fares_text(flight_fare(destination=None))
 NO_HOTEL_IMAGE = package_fare(images=())
 FEED = ["Offers feed", "https://feeds.example/offers.xml"]
@@ -44,16 +45,19 @@ CRITEO_BY_KEYWORD = dict(
 )
 
 
-def case(label, method, args, raises=None, as_bytes=False, **kwargs):
+def case(label, method, args, raises=None, fares_as="str", **kwargs):
     """One call, repeated: the method (__new__ for the constructor) or streaming function, its
     arguments ("$out" standing for a writable, "$progress" for a progress callable), and the
-    exception it must raise (None: it returns); `as_bytes` passes the fares as bytes."""
+    exception it must raise (None: it returns). `fares_as` passes the fares (the first argument)
+    as "bytes", as a "readable" of them that starts again once it has given them all (in small
+    pieces), as a "failing readable" whose read raises ValueError, or as "parts": a list of them
+    as a str, as bytes and as such a readable."""
     call = {
         "method": method,
         "args": args,
         "kwargs": kwargs,
         "raises": raises,
-        "as_bytes": as_bytes,
+        "fares_as": fares_as,
     }
     return pytest.param(call, id=f"{method}-{label}")
 
@@ -135,13 +139,64 @@ CASES = [
         for method in FLIGHT_BATCH_METHODS
     ),
     case("valid", "write_fares_to_vp_facebook_xml", [PACKAGES, *FEED, "$out", "$progress"]),
-    case("bytes", "write_fares_to_google_xml", [FLIGHTS, *FLIGHT_SETTINGS, "$out"], as_bytes=True),
+    case(
+        "bytes", "write_fares_to_google_xml", [FLIGHTS, *FLIGHT_SETTINGS, "$out"], fares_as="bytes"
+    ),
     case(
         "reading error",
         "write_fares_to_criteo_xml",
         ["[{]", *FLIGHT_SETTINGS, "$out"],
         "OSError",
-        as_bytes=True,
+        fares_as="bytes",
+    ),
+    case(
+        "readable",
+        "write_fares_to_google_xml",
+        [FLIGHTS, *FLIGHT_SETTINGS, "$out", "$progress"],
+        fares_as="readable",
+    ),
+    case(
+        "readable reading error",
+        "write_fares_to_google_xml",
+        [FLIGHTS + "]", *FLIGHT_SETTINGS, "$out"],
+        "OSError",
+        fares_as="readable",
+    ),
+    case(
+        "read raises",
+        "write_fares_to_google_xml",
+        [FLIGHTS, *FLIGHT_SETTINGS, "$out"],
+        "ValueError",
+        fares_as="failing readable",
+    ),
+    case(
+        "json lines in parts",
+        "write_fares_to_google_xml",
+        [FLIGHT_LINES, *FLIGHT_SETTINGS, "$out", "$progress"],
+        fares_as="parts",
+        input_format="jsonl",
+    ),
+    case(
+        "json lines reading error",
+        "write_fares_to_vp_facebook_xml",
+        [PACKAGE + "\n{]\n", *FEED, "$out"],
+        "OSError",
+        fares_as="parts",
+        input_format="jsonl",
+    ),
+    case(
+        "json lines part of another type",
+        "write_fares_to_google_xml",
+        [[FLIGHT_LINES, 12.5], *FLIGHT_SETTINGS, "$out"],
+        "TypeError",
+        input_format="jsonl",
+    ),
+    case(
+        "unknown input format",
+        "write_fares_to_google_xml",
+        [FLIGHTS, *FLIGHT_SETTINGS, "$out"],
+        "ValueError",
+        input_format="yaml",
     ),
     case(
         "no writable",
@@ -186,6 +241,20 @@ class Discard:
 def progress(read, total):
     pass
 
+class Rewinding:
+    def __init__(self, data):
+        self.data = data
+        self.position = 0
+
+    def read(self, size):
+        piece = self.data[self.position : self.position + min(size, 16)]
+        self.position = self.position + len(piece) if piece else 0
+        return piece
+
+class FailingRead:
+    def read(self, size):
+        raise ValueError("no")
+
 converter = vesk_fares_to_xml.Converter(1)
 if case["method"] == "__new__":
     method = vesk_fares_to_xml.Converter
@@ -195,8 +264,15 @@ else:
     method = getattr(converter, case["method"])
 stand_ins = {"$out": Discard(), "$progress": progress}
 args = [stand_ins.get(arg, arg) if isinstance(arg, str) else arg for arg in case["args"]]
-if case["as_bytes"]:
+fares_as = case["fares_as"]
+if fares_as == "bytes":
     args[0] = args[0].encode()
+elif fares_as == "readable":
+    args[0] = Rewinding(args[0].encode())
+elif fares_as == "failing readable":
+    args[0] = FailingRead()
+elif fares_as == "parts":
+    args[0] = [args[0], args[0].encode(), Rewinding(args[0].encode())]
 kwargs = case["kwargs"]
 expected = getattr(builtins, case["raises"]) if case["raises"] else ()
 

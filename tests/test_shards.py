@@ -7,6 +7,8 @@ import os
 import re
 
 import pytest
+
+from fares import fares_text, place
 from feed_checks import (
     FEEDS,
     FLIGHT_FEEDS,
@@ -15,8 +17,6 @@ from feed_checks import (
     PACKAGE_SETTINGS,
     clean_fare,
 )
-
-from fares import fares_text, place
 from shard_checks import item_ids, items_of, shard_of
 
 IDS = [

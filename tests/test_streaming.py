@@ -6,6 +6,7 @@ its document, and the same records are logged in the same order.
 """
 
 import io
+import logging
 import mmap
 import sys
 import threading
@@ -325,8 +326,8 @@ def test_a_failure_found_after_chunks_were_written_raises_the_batch_error(
         (
             [12, *FLIGHT_SETTINGS, Chunks()],
             {},
-            "argument 'fare_objects_list': 'int' object cannot be converted to 'str' or a "
-            "bytes-like object",
+            "argument 'fare_objects_list': 'int' object cannot be converted to 'str', a "
+            "bytes-like object or a binary readable",
         ),
         (
             [GOOD, *FLIGHT_SETTINGS[:2], ["JFK"], *FLIGHT_SETTINGS[3:], Chunks()],
@@ -407,10 +408,16 @@ def test_into_a_gzip_file_and_a_real_file(converter, tmp_path):
 
 @pytest.fixture
 def no_forced_switches():
-    """Another thread gets the GIL only when the running one lets it go of its own accord."""
+    """Another thread gets the GIL only when the running one lets it go of its own accord. The
+    module's records reach no handler of the root logger meanwhile: pytest's own writes to a file,
+    and writing lets the GIL go whoever holds it."""
     interval = sys.getswitchinterval()
+    module_logger = logging.getLogger("vesk_fares_to_xml")
+    propagate = module_logger.propagate
     sys.setswitchinterval(1000)
+    module_logger.propagate = False
     yield
+    module_logger.propagate = propagate
     sys.setswitchinterval(interval)
 
 

@@ -35,11 +35,24 @@ def test_stubs_match_the_module(tmp_path):
         ),
         ("converter.protocol = 3", "read-only"),
         ("len(converter.fare_to_facebook('{}'))", None),
+        (
+            "vesk_fares_to_xml.write_fares_to_vp_facebook_xml([b'', io.BytesIO()], 'T', 'D', "
+            "io.BytesIO(), lambda read, total: None, input_format='jsonl')",
+            None,
+        ),
+        (
+            "vesk_fares_to_xml.write_fares_to_vp_facebook_xml('', 'T', 'D', io.BytesIO(), "
+            "input_format='csv')",
+            'No overload variant of "write_fares_to_vp_facebook_xml"',
+        ),
     ],
 )
 def test_type_checkers_see_the_signatures(tmp_path, call, error):
     (tmp_path / "user.py").write_text(
         textwrap.dedent(f"""\
+            import io
+
+            import vesk_fares_to_xml
             from vesk_fares_to_xml import Converter
 
             converter = Converter(Converter.XML_PROTOCOL)

@@ -14,7 +14,7 @@
 //       static void append_envelope_tail(std::string& out);
 //       // Reads every fare and appends its item; the number of fares read, or the read's error.
 //       std::expected<std::size_t, json::ReadError> read_and_append(
-//           json::JsonText& json_input, BatchItems& items, base::log::HeldRecords& skipped);
+//           JsonInput json_input, BatchItems& items, base::log::HeldRecords& skipped);
 //       // After "Parsed" and the skipped items' records: what the fares left to report, or the
 //       // failure they amount to.
 //       std::optional<FeedError> report();
@@ -32,8 +32,8 @@
 #include "feed/document.hpp"
 #include "feed/document_set.hpp"
 #include "feed/feed_result.hpp"
+#include "feed/json_input.hpp"
 #include "feed/read_failure.hpp"
-#include "json/json_text.hpp"
 #include "text/number_text.hpp"
 #include "xml/escape.hpp"
 #include "xml/well_formed.hpp"
@@ -53,7 +53,7 @@ std::optional<FeedError> unacceptable_setting(std::string_view title, std::strin
 // handed on (a reading error at a later fare, fares without city names) leaves what was handed on
 // to be discarded.
 template <class Fares>
-BatchResult write_batch(Fares& fares, json::JsonText& json_input, std::string_view title,
+BatchResult write_batch(Fares& fares, JsonInput json_input, std::string_view title,
                         std::string_view domain, DocumentSet documents,
                         const BatchOptions& options) {
     constexpr std::string_view target = Fares::log_target;

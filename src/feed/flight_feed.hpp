@@ -36,6 +36,7 @@
 #include "feed/document.hpp"
 #include "feed/document_set.hpp"
 #include "feed/feed_result.hpp"
+#include "feed/json_input.hpp"
 #include "feed/landing_page.hpp"
 #include "feed/read_failure.hpp"
 #include "json/json_text.hpp"
@@ -82,18 +83,19 @@ public:
     }
     static void append_envelope_tail(std::string& out) { Feed::append_envelope_tail(out); }
 
-    std::expected<std::size_t, json::ReadError> read_and_append(json::JsonText& json_input,
+    std::expected<std::size_t, json::ReadError> read_and_append(JsonInput json_input,
                                                                 BatchItems& items,
                                                                 base::log::HeldRecords& skipped) {
         typename Feed::Item item;  // one item reused for every fare, so its buffers are too
-        return models::json_model::read_each_fare(
-            json_input, [&](const models::json_model::FareObject& fare) {
-                const auto shard = items.shard_of(fare.tessaro_id);
-                if (!shard) return true;  // another batch's shard
-                complete(item, fare);
-                items.append(item, *shard, skipped);
-                return items.at_boundary();
-            });
+        const auto on_fare = [&](const models::json_model::FareObject& fare) {
+            const auto shard = items.shard_of(fare.tessaro_id);
+            if (!shard) return true;  // another batch's shard
+            complete(item, fare);
+            items.append(item, *shard, skipped);
+            return items.at_boundary();
+        };
+        return json_input.visit(
+            [&](auto& input) { return models::json_model::read_each_fare(input, on_fare); });
     }
 
     std::optional<FeedError> report() const {
@@ -140,7 +142,7 @@ private:
 // The whole document for a list of fares, written into `document`: every item completed with its
 // landing-page link and image, inside the feed's envelope.
 template <class Feed>
-BatchResult write_batch(json::JsonText& json_input, std::string_view title, std::string_view domain,
+BatchResult write_batch(JsonInput json_input, std::string_view title, std::string_view domain,
                         const base::TextMap& image_mapping, std::string_view default_image_url,
                         std::string_view landing_page, DocumentSet documents,
                         const BatchOptions& options) {

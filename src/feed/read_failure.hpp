@@ -8,8 +8,8 @@
 
 #include "base/log.hpp"
 #include "feed/feed_result.hpp"
+#include "feed/json_input.hpp"
 #include "json/json_reader.hpp"
-#include "json/json_text.hpp"
 
 namespace vesk::feed::read_failure {
 
@@ -21,10 +21,11 @@ inline FeedError single_fare_error(json::ReadError error) {
     return {kind, std::move(error.message)};
 }
 
-// A batch operation: logs the error and the whole text at Error, then fails with InvalidInput. A
-// read that was stopped (see ErrorCategory::Stopped) is no reading error: nothing is logged.
+// A batch operation: logs the error and the text it was read from (JsonInput::logged_text) at
+// Error, then fails with InvalidInput. A read that was stopped (see ErrorCategory::Stopped) is no
+// reading error: nothing is logged.
 inline FeedError batch_error(
-    std::string_view log_target, json::ReadError error, const json::JsonText& json_input,
+    std::string_view log_target, json::ReadError error, JsonInput json_input,
     const std::source_location& location = std::source_location::current()) {
     if (error.category == json::ErrorCategory::Stopped) {
         return {FeedErrorKind::Stopped, {}};
@@ -32,7 +33,7 @@ inline FeedError batch_error(
     base::log::emit(log_target, base::log::Level::Error, location,
                     [&] { return "Error parsing json: " + error.message; });
     base::log::emit(log_target, base::log::Level::Error, location,
-                    [&] { return "Json string: " + json_input.whole_text(); });
+                    [&] { return "Json string: " + json_input.logged_text(); });
     return {FeedErrorKind::InvalidInput, std::move(error.message)};
 }
 

@@ -489,14 +489,24 @@ bool Reader::read_record_seq(T& out) {
     }(std::make_index_sequence<Table::size>{});
 }
 
+// Reads `json`, a text held whole, as exactly one T into `record`, keeping decoded texts in
+// `texts`; the error when it cannot. A record reused from an earlier read comes out as a fresh one
+// would (absent optionals are emptied, lists cleared), so that a reader of many values keeps its
+// buffers.
+template <class T>
+std::optional<ReadError> read_one_into(JsonText& json, T& record, TextStore& texts) {
+    Reader reader(json, texts);
+    if (!reader.read_value(record) || !reader.end()) return reader.take_error();
+    return std::nullopt;
+}
+
 // Reads `text` as exactly one T.
 template <class T>
 ReadResult<T> read_one(std::string_view text) {
     Parsed<T> parsed{};
     WholeJsonText json(text);
-    Reader reader(json, parsed.texts);
-    if (!reader.read_value(parsed.value) || !reader.end()) {
-        return std::unexpected(reader.take_error());
+    if (auto error = read_one_into(json, parsed.value, parsed.texts)) {
+        return std::unexpected(std::move(*error));
     }
     return parsed;
 }

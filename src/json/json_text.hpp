@@ -3,7 +3,9 @@
 // A text held whole in memory is one window that reaches its end. A text that must be converted
 // first (a Python str of wide characters) is converted a window at a time as the reader goes, so
 // that no converted copy of the whole text is ever made: the list reads slide the window forward
-// between two elements, when no view into it is left (see json_reader.hpp).
+// between two elements, when no view into it is left (see json_reader.hpp), and JSON Lines between
+// two lines (json_lines.hpp). A text that comes in pieces is held a window at a time in the same
+// way (piecewise_json_text.hpp).
 #pragma once
 
 #include <cstddef>

@@ -15,4 +15,9 @@ std::expected<std::size_t, json::ReadError> read_each_fare(
     return json::read_each<FareObject>(json, on_fare);
 }
 
+std::expected<std::size_t, json::ReadError> read_each_fare(
+    json::JsonLines& lines, const std::function<bool(const FareObject&)>& on_fare) {
+    return json::read_each_line<FareObject>(lines, on_fare);
+}
+
 }  // namespace vesk::models::json_model

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "json/json_lines.hpp"
 #include "json/json_reader.hpp"
 #include "json/json_record.hpp"
 
@@ -56,6 +57,11 @@ json::ReadResult<std::vector<FareObject>> read_fares(std::string_view json);
 // fares. Reads like read_fares; on an error the fares before it have been handed over.
 std::expected<std::size_t, json::ReadError> read_each_fare(
     json::JsonText& json, const std::function<bool(const FareObject&)>& on_fare);
+// JSON Lines read without keeping the list: each line that is not blank holds one FareObject, read
+// as read_fare reads a text and handed to `on_fare` in the same way. A line that cannot be read
+// fails with read_fare's message after "line N: ", N counting every line, blank or not.
+std::expected<std::size_t, json::ReadError> read_each_fare(
+    json::JsonLines& lines, const std::function<bool(const FareObject&)>& on_fare);
 
 }  // namespace vesk::models::json_model
 

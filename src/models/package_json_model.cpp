@@ -15,4 +15,9 @@ std::expected<std::size_t, json::ReadError> read_each_package_fare(
     return json::read_each<PackageFareObject>(json, on_fare);
 }
 
+std::expected<std::size_t, json::ReadError> read_each_package_fare(
+    json::JsonLines& lines, const std::function<bool(const PackageFareObject&)>& on_fare) {
+    return json::read_each_line<PackageFareObject>(lines, on_fare);
+}
+
 }  // namespace vesk::models::package_json_model

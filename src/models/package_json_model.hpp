@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "json/json_lines.hpp"
 #include "json/json_reader.hpp"
 #include "json/json_record.hpp"
 
@@ -77,6 +78,12 @@ json::ReadResult<std::vector<PackageFareObject>> read_package_fares(std::string_
 // fares. Reads like read_package_fares; on an error the fares before it have been handed over.
 std::expected<std::size_t, json::ReadError> read_each_package_fare(
     json::JsonText& json, const std::function<bool(const PackageFareObject&)>& on_fare);
+// JSON Lines read without keeping the list: each line that is not blank holds one
+// PackageFareObject, read as read_package_fare reads a text and handed to `on_fare` in the same
+// way. A line that cannot be read fails with read_package_fare's message after "line N: ", N
+// counting every line, blank or not.
+std::expected<std::size_t, json::ReadError> read_each_package_fare(
+    json::JsonLines& lines, const std::function<bool(const PackageFareObject&)>& on_fare);
 
 }  // namespace vesk::models::package_json_model
 

@@ -57,15 +57,16 @@ public:
         return true;
     }
 
-    // Leaves omitted optional parameters at None, and omitted flags at False.
+    // Leaves omitted optional parameters at None, and omitted keyword-only ones null: their
+    // conversions keep their targets' defaults.
     bool check_all_bound() const {
         std::vector<std::string_view> missing;
         for (std::size_t i = 0; i < bound_.size(); ++i) {
             if (bound_[i] != nullptr) continue;
             if (i < signature_.required()) {
                 missing.push_back(signature_.parameters[i]);
-            } else {
-                bound_[i] = i < signature_.positional() ? Py_None : Py_False;
+            } else if (i < signature_.positional()) {
+                bound_[i] = Py_None;
             }
         }
         if (missing.empty()) return true;

@@ -15,7 +15,8 @@ namespace vesk::python {
 
 // Binds a vectorcall (METH_FASTCALL | METH_KEYWORDS) call: `args` holds `nargs` positional
 // values followed by one value per name in `kwnames` (null when there are no keywords).
-// On success `bound[i]` is the borrowed value of parameter i; on failure a TypeError is set.
+// On success `bound[i]` is the borrowed value of parameter i (null for an omitted keyword-only
+// one); on failure a TypeError is set.
 [[nodiscard]] bool bind_vectorcall(const Signature& signature, PyObject* const* args,
                                    Py_ssize_t nargs, PyObject* kwnames, std::span<PyObject*> bound);
 

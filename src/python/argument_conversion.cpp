@@ -114,49 +114,6 @@ bool convert_argument(std::string_view parameter, PyObject* value, FareListArgum
     });
 }
 
-std::size_t FareListArgument::utf8_size() const {
-    return windowed_ ? windowed_->utf8_size() : length_;
-}
-
-void FareListArgument::report_progress_to(ProgressReport* progress) {
-    if (windowed_) {
-        windowed_->report_progress_to(progress);
-    } else {
-        in_place_->report_progress_to(progress);
-    }
-}
-
-bool convert_argument(std::string_view parameter, PyObject* value, StreamedFaresArgument& fares) {
-    if (PyUnicode_Check(value)) return convert_argument(parameter, value, fares.str_);
-    return convert_named(
-        parameter, value, fares, [](PyObject* object, StreamedFaresArgument& argument) {
-            if (!PyObject_CheckBuffer(object)) {
-                PyErr_Format(PyExc_TypeError,
-                             "'%s' object cannot be converted to 'str' or a bytes-like object",
-                             Py_TYPE(object)->tp_name);
-                return false;
-            }
-            if (PyObject_GetBuffer(object, &argument.buffer_, PyBUF_SIMPLE) < 0) return false;
-            argument.bytes_.emplace(
-                std::string_view(static_cast<const char*>(argument.buffer_.buf),
-                                 static_cast<std::size_t>(argument.buffer_.len)),
-                true);
-            return true;
-        });
-}
-
-StreamedFaresArgument::~StreamedFaresArgument() {
-    if (bytes_) PyBuffer_Release(&buffer_);
-}
-
-void StreamedFaresArgument::report_progress_to(ProgressReport* progress) {
-    if (bytes_) {
-        bytes_->report_progress_to(progress);
-    } else {
-        str_.report_progress_to(progress);
-    }
-}
-
 bool convert_argument(std::string_view parameter, PyObject* value, WritableArgument& out) {
     return convert_named(parameter, value, out, [](PyObject* object, WritableArgument& argument) {
         argument.write_ = OwnedRef::steal(PyObject_GetAttrString(object, "write"));
@@ -196,6 +153,7 @@ bool convert_argument(std::string_view parameter, PyObject* value, std::uint8_t&
 }
 
 bool convert_argument(std::string_view /*parameter*/, PyObject* value, bool& flag) {
+    if (value == nullptr) return true;
     const int truth = PyObject_IsTrue(value);
     if (truth < 0) return false;
     flag = truth != 0;

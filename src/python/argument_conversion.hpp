@@ -19,7 +19,6 @@
 #include "json/json_text.hpp"
 #include "python/in_place_json_text.hpp"
 #include "python/owned_ref.hpp"
-#include "python/progress_report.hpp"
 #include "python/str/str_json_text.hpp"
 
 namespace vesk::python {
@@ -64,10 +63,6 @@ public:
     Py_UCS4 widest() const noexcept { return widest_; }
     std::size_t length() const noexcept { return length_; }
 
-    // The bytes of its UTF-8: counted for a str of wide characters.
-    std::size_t utf8_size() const;
-    void report_progress_to(ProgressReport* progress);
-
     // After a later argument failed to convert: a str that cannot be converted at all (it holds
     // a lone surrogate further on) came first, so its UnicodeEncodeError replaces the exception.
     void prefer_own_conversion_error();
@@ -80,36 +75,6 @@ private:
     std::optional<str::StrJsonText> windowed_;
     Py_UCS4 widest_ = 0;
     std::size_t length_ = 0;
-};
-
-// The fares of a streamed feed: a str, as for a batch method, or any object with the buffer
-// protocol holding UTF-8 JSON (bytes, bytearray, memoryview, mmap.mmap), read in place. Its buffer
-// is held until the call ends, so that no Python code run meanwhile (a writable, a logging
-// handler) can resize or close it under the reader.
-class StreamedFaresArgument {
-public:
-    StreamedFaresArgument() = default;
-    StreamedFaresArgument(const StreamedFaresArgument&) = delete;
-    StreamedFaresArgument& operator=(const StreamedFaresArgument&) = delete;
-    ~StreamedFaresArgument();
-
-    json::JsonText& text() noexcept {
-        return bytes_ ? static_cast<json::JsonText&>(*bytes_) : str_.text();
-    }
-    std::size_t utf8_size() const { return bytes_ ? buffer_.len : str_.utf8_size(); }
-    // A str, or a read-only buffer (bytes, a memoryview of them, an mmap opened for reading):
-    // no Python code can change it while it is read.
-    bool is_immutable() const noexcept { return !bytes_ || buffer_.readonly != 0; }
-    void report_progress_to(ProgressReport* progress);
-    void prefer_own_conversion_error() { str_.prefer_own_conversion_error(); }
-
-private:
-    friend bool convert_argument(std::string_view parameter, PyObject* value,
-                                 StreamedFaresArgument& fares);
-
-    FareListArgument str_;
-    Py_buffer buffer_{};
-    std::optional<InPlaceJsonText> bytes_;
 };
 
 // The binary writable of a streamed feed: its `write` method.
@@ -142,10 +107,6 @@ private:
 [[nodiscard]] bool convert_argument(std::string_view parameter, PyObject* value,
                                     FareListArgument& fares);
 
-// A str (or subclass), or an object with the buffer protocol, holding the JSON text of a fare list.
-[[nodiscard]] bool convert_argument(std::string_view parameter, PyObject* value,
-                                    StreamedFaresArgument& fares);
-
 // Anything with a callable `write` attribute.
 [[nodiscard]] bool convert_argument(std::string_view parameter, PyObject* value,
                                     WritableArgument& out);
@@ -160,7 +121,8 @@ private:
 [[nodiscard]] bool convert_argument(std::string_view parameter, PyObject* value,
                                     base::TextMap& map);
 
-// Any object, by its truth value (a keyword-only flag).
+// Any object, by its truth value (a keyword-only flag); an omitted flag (null) leaves `flag` as it
+// is.
 [[nodiscard]] bool convert_argument(std::string_view parameter, PyObject* value, bool& flag);
 
 // Any object that the integer protocol accepts (int, bool, objects with __index__), from 0 to

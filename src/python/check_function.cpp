@@ -12,6 +12,7 @@
 #include "python/argument_conversion.hpp"
 #include "python/cpp_exception_boundary.hpp"
 #include "python/feed_report.hpp"
+#include "python/held_buffer.hpp"
 #include "python/owned_ref.hpp"
 #include "python/released_gil.hpp"
 #include "python/str/str_utf8.hpp"
@@ -49,29 +50,6 @@ const CheckedFeed* feed_named(std::string_view name) {
     PyErr_SetString(PyExc_ValueError, message.c_str());
     return nullptr;
 }
-
-// A bytes-like object's buffer, released with it.
-class HeldBuffer {
-public:
-    HeldBuffer() = default;
-    HeldBuffer(const HeldBuffer&) = delete;
-    HeldBuffer& operator=(const HeldBuffer&) = delete;
-    ~HeldBuffer() {
-        if (held_) PyBuffer_Release(&buffer_);
-    }
-    bool hold(PyObject* object) {
-        held_ = PyObject_GetBuffer(object, &buffer_, PyBUF_SIMPLE) == 0;
-        return held_;
-    }
-    std::string_view text() const {
-        return {static_cast<const char*>(buffer_.buf), static_cast<std::size_t>(buffer_.len)};
-    }
-    bool read_only() const { return buffer_.readonly != 0; }
-
-private:
-    Py_buffer buffer_{};
-    bool held_ = false;
-};
 
 // Null with ValueError raised for the refused document.
 PyObject* refused(const xml::DocumentCheck& reader) {

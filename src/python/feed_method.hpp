@@ -18,7 +18,7 @@
 #include "feed/document.hpp"
 #include "feed/document_set.hpp"
 #include "feed/feed_result.hpp"
-#include "json/json_text.hpp"
+#include "feed/json_input.hpp"
 #include "python/argument_binding.hpp"
 #include "python/argument_conversion.hpp"
 #include "python/cpp_exception_boundary.hpp"
@@ -61,7 +61,7 @@ struct ConvertedPrefix<Params, std::index_sequence<I...>> {
 
 // A batch writing its documents: the fare list, the settings, then the documents and the options.
 template <class... Params>
-struct OperationTraits<feed::BatchResult (*)(json::JsonText&, Params...)> {
+struct OperationTraits<feed::BatchResult (*)(feed::JsonInput, Params...)> {
     static constexpr std::size_t setting_count = sizeof...(Params) - 2;
     static_assert(std::is_same_v<std::tuple_element_t<setting_count, std::tuple<Params...>>,
                                  feed::DocumentSet> &&

@@ -66,39 +66,54 @@ constexpr Signature fares_to_get_blue_xml{class_name, "fares_to_get_blue_xml",
 constexpr Signature fares_to_vp_facebook_xml{class_name, "fares_to_vp_facebook_xml",
                                              package_batch_parameters};
 
-// The streaming functions of the module: a batch method's parameters, then the writable and an
-// optional progress callable.
-constexpr std::array<std::string_view, 10> flight_stream_parameters{
+// The streaming functions of the module: a batch method's parameters, then the writable, an
+// optional progress callable, and the keyword-only flags and form of the input.
+constexpr std::array<std::string_view, 11> flight_stream_parameters{
     "fare_objects_list", "feed_title", "domain",   "image_mapping", "default_image_url",
-    "landing_page",      "out",        "progress", "escape",        "check"};
-constexpr std::array<std::string_view, 7> package_stream_parameters{
-    "fare_objects_list", "feed_title", "domain", "out", "progress", "escape", "check"};
+    "landing_page",      "out",        "progress", "escape",        "check",
+    "input_format"};
+constexpr std::array<std::string_view, 8> package_stream_parameters{
+    "fare_objects_list", "feed_title", "domain", "out",
+    "progress",          "escape",     "check",  "input_format"};
+constexpr std::array<std::string_view, 3> stream_keyword_defaults{"False", "False", "'json'"};
 
-#define VESK_STREAM_DOC(METHOD, FAILURES)                                                         \
-    "Writes the feed document that Converter." METHOD                                             \
-    " returns to out, in chunks as it is\n"                                                       \
-    "produced, and returns the number of items written.\n\n"                                      \
-    "fare_objects_list is the JSON text of the fares: a str, or a bytes-like object (bytes,\n"    \
-    "bytearray, memoryview, mmap.mmap) holding UTF-8, read in place. out is a binary writable\n"  \
-    "(a file opened \"wb\", gzip.GzipFile, io.BytesIO, sys.stdout.buffer): out.write() is\n"      \
-    "called with bytes of at most 1 MiB, whose concatenation is exactly the UTF-8 of the\n"       \
-    "method's document; the method's log records are emitted as it emits them. progress, when\n"  \
-    "given, is called with (input bytes read, input bytes in total) about once per MiB of\n"      \
-    "input and once at the end.\n\n"                                                              \
-    "Raises what the method raises. A failure found after some chunks were written (" FAILURES    \
-    ") raises the method's OSError: what was written must then be discarded. An exception\n"      \
-    "raised by out.write() or progress stops the call and propagates. Other threads run while\n"  \
-    "the document is made, unless fare_objects_list is a writable buffer (a bytearray, say).\n\n" \
-    "escape=True writes every text escaped (& < > as entity references, and the double quote\n"   \
-    "in the self link), so the document always parses; an item holding a character that XML\n"    \
-    "1.0 forbids is then left out and logged, and such a title or domain raises ValueError.\n"    \
-    "check=True checks every item against the platform's rules as it is written and returns\n"    \
-    "the FeedReport instead of the number of items.\n\n"                                          \
-    "out may also be a list or tuple of K writables (1 to 4096), the shards of a set: each\n"     \
-    "gets the whole document of its shard, holding the items whose id hashes to it (the first\n"  \
-    "8 bytes of the SHA-256 of the id's UTF-8, big-endian, modulo K), in input order; a None\n"   \
-    "in its place is a shard this call does not write, whose fares are skipped. The result is\n"  \
-    "then the list of each shard's items (None for one not written), and a report covers the\n"   \
+#define VESK_STREAM_DOC(METHOD, FAILURES)                                                        \
+    "Writes the feed document that Converter." METHOD                                            \
+    " returns to out, in chunks as it is\n"                                                      \
+    "produced, and returns the number of items written.\n\n"                                     \
+    "fare_objects_list holds the fares: a str; a bytes-like object holding UTF-8 (bytes,\n"      \
+    "bytearray, memoryview, mmap.mmap), read in place; or a binary readable (a file opened\n"    \
+    "\"rb\", gzip.GzipFile, sys.stdin.buffer: anything with read(size)), read in pieces of\n"    \
+    "about 1 MiB until it gives b\"\". With input_format=\"json\", the default, it is the\n"     \
+    "JSON text of an array of fares. With input_format=\"jsonl\" it is JSON Lines, one fare\n"   \
+    "a line, blank lines skipped, and may also be a list or tuple of such parts, read one\n"     \
+    "after another as one input (a part that does not end with a line feed ends its last\n"      \
+    "line); the document is that of the same fares as an array. out is a binary writable\n"      \
+    "(a file opened \"wb\", gzip.GzipFile, io.BytesIO, sys.stdout.buffer): out.write() is\n"     \
+    "called with bytes of at most 1 MiB, whose concatenation is exactly the UTF-8 of the\n"      \
+    "method's document; the method's log records are emitted as it emits them. progress, when\n" \
+    "given, is called with (input bytes read, input bytes in total) about once per MiB of\n"     \
+    "input and once at the end; the total is None when the input holds a readable.\n\n"          \
+    "Raises what the method raises. A line of JSON Lines that cannot be read raises OSError\n"   \
+    "with the message that reading that line alone as one fare gives, after \"line N: \", N\n"   \
+    "counting every line, blank ones too. For input read from a readable, the logged\n"          \
+    "\"Json string: \" record of a reading error holds what the reader still holds of it (for\n" \
+    "JSON Lines, the line). A failure found after some chunks were written (" FAILURES           \
+    ") raises the method's OSError: what was written must then be discarded. An exception\n"     \
+    "raised by out.write(), progress or read() stops the call and propagates. Other threads\n"   \
+    "run while the document is made (a readable's read() is called with the GIL held),\n"        \
+    "unless the input holds a writable buffer (a bytearray, say).\n\n"                           \
+    "escape=True writes every text escaped (& < > as entity references, and the double quote\n"  \
+    "in the self link), so the document always parses; an item holding a character that XML\n"   \
+    "1.0 forbids is then left out and logged, and such a title or domain raises ValueError.\n"   \
+    "check=True checks every item against the platform's rules as it is written and returns\n"   \
+    "the FeedReport instead of the number of items. input_format other than \"json\" and\n"      \
+    "\"jsonl\" raises ValueError.\n\n"                                                           \
+    "out may also be a list or tuple of K writables (1 to 4096), the shards of a set: each\n"    \
+    "gets the whole document of its shard, holding the items whose id hashes to it (the first\n" \
+    "8 bytes of the SHA-256 of the id's UTF-8, big-endian, modulo K), in input order; a None\n"  \
+    "in its place is a shard this call does not write, whose fares are skipped. The result is\n" \
+    "then the list of each shard's items (None for one not written), and a report covers the\n"  \
     "whole set, each example naming its shard."
 
 constexpr Signature write_fares_to_facebook{
@@ -109,21 +124,24 @@ constexpr Signature write_fares_to_facebook{
     VESK_STREAM_DOC("fares_to_facebook",
                     "a reading error at a later fare, or fares without\n"
                     "city names, which is found at the end"),
-    2};
+    3,
+    stream_keyword_defaults};
 constexpr Signature write_fares_to_google_xml{
     {},
     "write_fares_to_google_xml",
     flight_stream_parameters,
     1,
     VESK_STREAM_DOC("fares_to_google_xml", "a reading error at a later fare"),
-    2};
+    3,
+    stream_keyword_defaults};
 constexpr Signature write_fares_to_criteo_xml{
     {},
     "write_fares_to_criteo_xml",
     flight_stream_parameters,
     1,
     VESK_STREAM_DOC("fares_to_criteo_xml", "a reading error at a later fare"),
-    2};
+    3,
+    stream_keyword_defaults};
 constexpr Signature write_fares_to_get_blue_xml{
     {},
     "write_fares_to_get_blue_xml",
@@ -132,14 +150,16 @@ constexpr Signature write_fares_to_get_blue_xml{
     VESK_STREAM_DOC("fares_to_get_blue_xml",
                     "a reading error at a later fare, or fares without\n"
                     "city names, which is found at the end"),
-    2};
+    3,
+    stream_keyword_defaults};
 constexpr Signature write_fares_to_vp_facebook_xml{
     {},
     "write_fares_to_vp_facebook_xml",
     package_stream_parameters,
     1,
     VESK_STREAM_DOC("fares_to_vp_facebook_xml", "a reading error at a later fare"),
-    2};
+    3,
+    stream_keyword_defaults};
 #undef VESK_STREAM_DOC
 
 template <const Signature& S, auto Function>

@@ -1,6 +1,8 @@
-// The body of the module's streaming functions: bind and convert like the batch methods, write the
-// document to a binary writable in chunks as the batch produces it, and return the number of
-// items written (per shard, for a set of shards), or with `check` the report of the check.
+// The body of the module's streaming functions: bind and convert like the batch methods, read the
+// fares in the form asked for from any of the inputs they may come in, write the document to a
+// binary writable (or the documents of a set of shards to several) in chunks as the batch
+// produces it, and return the number of items written (per shard, for a set), or with `check`
+// the report of the check.
 #pragma once
 
 #include <Python.h>
@@ -22,25 +24,33 @@
 #include "python/released_gil.hpp"
 #include "python/signature.hpp"
 #include "python/stream_output.hpp"
+#include "python/streamed_fares.hpp"
 #include "xml/feed_check.hpp"
 
 namespace vesk::python {
 
 // A METH_FASTCALL | METH_KEYWORDS function that streams the batch `Operation` under signature
-// `S`: the operation's parameters, then `out`, the optional `progress` and the keyword-only flags
-// `escape` and `check`; `Rules` gives the rules the feed's items are checked against.
+// `S`: the operation's parameters, then `out`, the optional `progress`, the keyword-only flags
+// `escape` and `check`, and the keyword-only `input_format`; `Rules` gives the rules the feed's
+// items are checked against.
 template <const Signature& S, auto Operation, auto Rules>
 PyObject* stream_function(PyObject* /*module*/, PyObject* const* args, Py_ssize_t nargs,
                           PyObject* kwnames) noexcept {
     using Traits = feed_method_detail::OperationTraits<decltype(Operation)>;
     static_assert(
-        Traits::arity + 4 == S.parameters.size() && S.optional == 1 && S.keyword_only == 2,
-        "the signature must name the operation's parameters, out, progress, escape "
-        "and check");
+        Traits::arity + 5 == S.parameters.size() && S.optional == 1 && S.keyword_only == 3,
+        "the signature must name the operation's parameters, out, progress, escape, check "
+        "and input_format");
     return translate_cpp_exceptions([&]() -> PyObject* {
-        std::array<PyObject*, Traits::arity + 4> bound{};
+        std::array<PyObject*, Traits::arity + 5> bound{};
         if (!bind_vectorcall(S, args, nargs, kwnames, bound)) return nullptr;
-        StreamedFaresArgument fares;
+        // First, since what the fares may be depends on it.
+        constexpr std::size_t format_index = Traits::arity + 4;
+        InputFormat format = InputFormat::Json;
+        if (!convert_argument(S.parameters[format_index], bound[format_index], format)) {
+            return nullptr;
+        }
+        StreamedFaresArgument fares(format);
         if (!convert_argument(S.parameters[0], bound[0], fares)) return nullptr;
         typename Traits::Arguments settings;
         StreamOutput out;
@@ -69,18 +79,22 @@ PyObject* stream_function(PyObject* /*module*/, PyObject* const* args, Py_ssize_
             report.emplace(progress.callable(), fares.utf8_size());
             fares.report_progress_to(&*report);
         }
-        const feed::BatchResult written = [&] {
+        const feed::BatchResult written = [&]() -> feed::BatchResult {
             // Another thread could change a writable buffer under the reader, so that one is read
-            // with the GIL held.
+            // with the GIL held; the pieces of a readable are copied, with the GIL taken back for
+            // each read.
             const ReleasedGil released(fares.is_immutable());
+            if (!fares.open()) {
+                return std::unexpected(feed::FeedError{feed::FeedErrorKind::Stopped, {}});
+            }
             return std::apply(
                 [&](auto&... setting) {
-                    return Operation(fares.text(), setting..., out.documents(), options);
+                    return Operation(fares.json_input(), setting..., out.documents(), options);
                 },
                 settings);
         }();
         if (!written) return raise_feed_error(written.error());
-        if (report && !report->finished()) return nullptr;
+        if (report && !report->finished(fares.bytes_read())) return nullptr;
         if (check) return new_feed_report(check->report());
         return out.items_result(*written);
     });

@@ -29,7 +29,8 @@ constexpr void write(const Signature& signature, Form form, Put put) {
         if (i == signature.positional()) put("*, ");
         put(signature.parameters[i]);
         if (i >= signature.positional()) {
-            put("=False");
+            put("=");
+            put(signature.keyword_default(i));
         } else if (i >= signature.required()) {
             put("=None");
         }

@@ -124,6 +124,9 @@ DocumentCheck::Step DocumentCheck::read_head(bool at_end) {
             }
             continue;
         }
+        if (const auto invalid = text::utf8::first_invalid(text.substr(0, link_end))) {
+            return refuse(start_ + invalid->index, "expected UTF-8");
+        }
         check_.check_envelope(
             text.substr(shape_.before_title.size(), title_end - shape_.before_title.size()),
             text.substr(link_start, link_end - link_start));

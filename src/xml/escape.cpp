@@ -23,21 +23,27 @@ std::string_view reference_for(char c, TextPlace place) {
     }
 }
 
-const char* special_characters(TextPlace place) {
-    return place == TextPlace::Attribute ? "&<>\r\"\t\n" : "&<>\r";
+// Where the next character that needs a reference stands, from `at` on, or the text's size.
+std::size_t next_special(std::string_view text, std::size_t at, TextPlace place) {
+    const bool attribute = place == TextPlace::Attribute;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '&' || c == '<' || c == '>' || c == '\r' ||
+            (attribute && (c == '"' || c == '\t' || c == '\n'))) {
+            break;
+        }
+    }
+    return at;
 }
 
 }  // namespace
 
 void append_escaped(std::string& out, std::string_view text, TextPlace place) {
-    const char* const specials = special_characters(place);
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t found = text.find_first_of(specials, at);
-        if (found == std::string_view::npos) {
-            out.append(text.substr(at));
-            return;
-        }
-        out.append(text.substr(at, found - at)).append(reference_for(text[found], place));
+        const std::size_t found = next_special(text, at, place);
+        out.append(text.substr(at, found - at));
+        if (found == text.size()) return;
+        out.append(reference_for(text[found], place));
         at = found + 1;
     }
 }
@@ -50,7 +56,7 @@ std::string escaped(std::string_view text, TextPlace place) {
 }
 
 void escape_in_place(std::string& text, TextPlace place) {
-    if (text.find_first_of(special_characters(place)) == std::string::npos) return;
+    if (next_special(text, 0, place) == text.size()) return;
     text = escaped(text, place);
 }
 

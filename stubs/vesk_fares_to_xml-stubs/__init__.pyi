@@ -92,6 +92,13 @@ class _BinaryWritable(Protocol):
 class _BinaryReadable(Protocol):
     def read(self, size: int, /) -> Buffer: ...
 
+# What the streaming functions read fares from: the text itself, or a readable giving its bytes.
+# With input_format="jsonl" the fares may also come in a list or tuple of such parts.
+_FareText = str | Buffer | _BinaryReadable
+# Where they write: one writable, or a list or tuple of them, the shards of a set (None for a
+# shard not written).
+_Shards = Sequence[_BinaryWritable | None]
+
 class _RuleExample(TypedDict):
     shard: NotRequired[int]
     item: int | None
@@ -138,273 +145,295 @@ def check_feed(
 ) -> FeedReport: ...
 
 # Streaming: the document of the batch method of the same name without "write_", written to out in
-# chunks as it is produced; the number of items written, or with check=True the report of the
-# document's check. escape=True writes every text escaped.
+# chunks as it is produced; the number of items written (per shard, for a set of shards), or with
+# check=True the report of the check. escape=True writes every text escaped. input_format="jsonl"
+# reads JSON Lines, one fare a line. progress gets None for the total when the input holds a
+# readable.
 @overload
 def write_fares_to_facebook(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
     out: _BinaryWritable,
-    progress: Callable[[int, int], object] | None = None,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: Literal[False] = False,
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> int: ...
 @overload
 def write_fares_to_facebook(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: Sequence[_BinaryWritable | None],
-    progress: Callable[[int, int], object] | None = None,
+    out: _Shards,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: Literal[False] = False,
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> list[int | None]: ...
 @overload
 def write_fares_to_facebook(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: _BinaryWritable | Sequence[_BinaryWritable | None],
-    progress: Callable[[int, int], object] | None = None,
+    out: _BinaryWritable | _Shards,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: Literal[True],
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> FeedReport: ...
 @overload
 def write_fares_to_facebook(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: _BinaryWritable | Sequence[_BinaryWritable | None],
-    progress: Callable[[int, int], object] | None = None,
+    out: _BinaryWritable | _Shards,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: bool,
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> int | list[int | None] | FeedReport: ...
 @overload
 def write_fares_to_google_xml(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
     out: _BinaryWritable,
-    progress: Callable[[int, int], object] | None = None,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: Literal[False] = False,
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> int: ...
 @overload
 def write_fares_to_google_xml(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: Sequence[_BinaryWritable | None],
-    progress: Callable[[int, int], object] | None = None,
+    out: _Shards,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: Literal[False] = False,
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> list[int | None]: ...
 @overload
 def write_fares_to_google_xml(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: _BinaryWritable | Sequence[_BinaryWritable | None],
-    progress: Callable[[int, int], object] | None = None,
+    out: _BinaryWritable | _Shards,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: Literal[True],
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> FeedReport: ...
 @overload
 def write_fares_to_google_xml(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: _BinaryWritable | Sequence[_BinaryWritable | None],
-    progress: Callable[[int, int], object] | None = None,
+    out: _BinaryWritable | _Shards,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: bool,
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> int | list[int | None] | FeedReport: ...
 @overload
 def write_fares_to_criteo_xml(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
     out: _BinaryWritable,
-    progress: Callable[[int, int], object] | None = None,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: Literal[False] = False,
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> int: ...
 @overload
 def write_fares_to_criteo_xml(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: Sequence[_BinaryWritable | None],
-    progress: Callable[[int, int], object] | None = None,
+    out: _Shards,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: Literal[False] = False,
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> list[int | None]: ...
 @overload
 def write_fares_to_criteo_xml(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: _BinaryWritable | Sequence[_BinaryWritable | None],
-    progress: Callable[[int, int], object] | None = None,
+    out: _BinaryWritable | _Shards,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: Literal[True],
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> FeedReport: ...
 @overload
 def write_fares_to_criteo_xml(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: _BinaryWritable | Sequence[_BinaryWritable | None],
-    progress: Callable[[int, int], object] | None = None,
+    out: _BinaryWritable | _Shards,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: bool,
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> int | list[int | None] | FeedReport: ...
 @overload
 def write_fares_to_get_blue_xml(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
     out: _BinaryWritable,
-    progress: Callable[[int, int], object] | None = None,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: Literal[False] = False,
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> int: ...
 @overload
 def write_fares_to_get_blue_xml(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: Sequence[_BinaryWritable | None],
-    progress: Callable[[int, int], object] | None = None,
+    out: _Shards,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: Literal[False] = False,
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> list[int | None]: ...
 @overload
 def write_fares_to_get_blue_xml(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: _BinaryWritable | Sequence[_BinaryWritable | None],
-    progress: Callable[[int, int], object] | None = None,
+    out: _BinaryWritable | _Shards,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: Literal[True],
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> FeedReport: ...
 @overload
 def write_fares_to_get_blue_xml(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     image_mapping: dict[str, str],
     default_image_url: str,
     landing_page: str,
-    out: _BinaryWritable | Sequence[_BinaryWritable | None],
-    progress: Callable[[int, int], object] | None = None,
+    out: _BinaryWritable | _Shards,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: bool,
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> int | list[int | None] | FeedReport: ...
 @overload
 def write_fares_to_vp_facebook_xml(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
     out: _BinaryWritable,
-    progress: Callable[[int, int], object] | None = None,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: Literal[False] = False,
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> int: ...
 @overload
 def write_fares_to_vp_facebook_xml(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
-    out: Sequence[_BinaryWritable | None],
-    progress: Callable[[int, int], object] | None = None,
+    out: _Shards,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: Literal[False] = False,
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> list[int | None]: ...
 @overload
 def write_fares_to_vp_facebook_xml(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
-    out: _BinaryWritable | Sequence[_BinaryWritable | None],
-    progress: Callable[[int, int], object] | None = None,
+    out: _BinaryWritable | _Shards,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: Literal[True],
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> FeedReport: ...
 @overload
 def write_fares_to_vp_facebook_xml(
-    fare_objects_list: str | Buffer,
+    fare_objects_list: _FareText | Sequence[_FareText],
     feed_title: str,
     domain: str,
-    out: _BinaryWritable | Sequence[_BinaryWritable | None],
-    progress: Callable[[int, int], object] | None = None,
+    out: _BinaryWritable | _Shards,
+    progress: Callable[[int, int | None], object] | None = None,
     *,
     escape: bool = False,
     check: bool,
+    input_format: Literal["json", "jsonl"] = "json",
 ) -> int | list[int | None] | FeedReport: ...
