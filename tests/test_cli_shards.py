@@ -25,17 +25,10 @@ from cli_runs import (
     leftovers,
     run_tool,
 )
-from fares import fares_text, flight_fare, package_fare
-from shard_checks import item_ids, items_of, shard_of
+from fares import fares_text, flight_fare
+from shard_checks import fare_records, item_ids, items_of, shard_of
 
 UNICODE_IDS = ["LHR-JFK-20260501", "Zürich→Köln", "東京-大阪", "emoji 😀", "F\u00e9", "Fe\u0301"]
-
-
-def fare_records(feed, ids):
-    """One fare of the feed's kind per id."""
-    if feed in PACKAGE_FEEDS:
-        return [package_fare(tessaro_id=fare_id, price="649.00") for fare_id in ids]
-    return [flight_fare(tessaro_id=fare_id) for fare_id in ids]
 
 
 def fares_of(feed, ids):

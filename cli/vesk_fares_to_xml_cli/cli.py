@@ -17,9 +17,7 @@ import argparse
 import contextlib
 import json
 import logging
-import mmap
 import os
-import stat
 import sys
 import time
 
@@ -27,6 +25,7 @@ import vesk_fares_to_xml
 
 from . import check_command
 from .background_writer import BackgroundWriter
+from .fares_input import INPUT_FORMATS, FaresInput, input_format_of
 from .manifest import write_manifest
 from .output import DEFAULT_COMPRESS_LEVEL, AtomicFile, CountingWriter, chosen_gzip_backend
 from .program import (
@@ -88,12 +87,14 @@ def argument_parser():
     parser = argparse.ArgumentParser(
         prog=PROGRAM,
         usage=f"{PROGRAM} FEED INPUT [-o OUTPUT] --title TEXT --domain URL [--images FILE]\n"
-        f"{indent}[--default-image URL] [--landing-page TEMPLATE] [--compress-level N]\n"
-        f"{indent}[--shards K] [--report REPORT] [--strict] [--escape] [-q | -v]\n"
+        f"{indent}[--default-image URL] [--landing-page TEMPLATE] [--input-format FORMAT]\n"
+        f"{indent}[--compress-level N] [--shards K] [--report REPORT] [--strict] [--escape]\n"
+        f"{indent}[-q | -v]\n"
         f"       {check_command.USAGE}",
-        description="Writes one product feed made from a JSON list of fares. An OUTPUT path "
-        "ending in .gz is written gzip-compressed; a path is replaced only once the whole feed "
-        "is written. With check first, checks a feed document made earlier instead.",
+        description="Writes one product feed made from a JSON list of fares, or from JSON Lines "
+        "of them. An INPUT or OUTPUT path ending in .gz is read or written gzip-compressed; a "
+        "path is replaced only once the whole feed is written. With check first, checks a feed "
+        "document made earlier instead.",
         epilog=f"{PROGRAM} check --help: checking a feed document made earlier.",
     )
     parser.add_argument(
@@ -107,7 +108,8 @@ def argument_parser():
     parser.add_argument(
         "input",
         metavar="INPUT",
-        help="a file holding a JSON list of fares, or - for standard input",
+        help="a file holding a JSON list of fares or JSON Lines of them (decompressed on the fly "
+        "when its name ends in .gz), or - for standard input",
     )
     parser.add_argument(
         "-o", "--output", default="-", help="the feed file, or - (the default) for standard output"
@@ -127,6 +129,13 @@ def argument_parser():
         metavar="TEMPLATE",
         help="flight feeds: the link template, with {{market_code}}, {{origin_iata}}, "
         "{{destination_iata}} and {{template_content_value}}",
+    )
+    parser.add_argument(
+        "--input-format",
+        choices=INPUT_FORMATS,
+        metavar="FORMAT",
+        help="json (a JSON list of fares) or jsonl (JSON Lines, one fare a line); by default "
+        "jsonl for an INPUT ending in .jsonl or .jsonl.gz, json for any other",
     )
     parser.add_argument(
         "--compress-level",
@@ -219,40 +228,6 @@ def feed_arguments(options):
         options.default_image,
         options.landing_page,
     )
-
-
-class Fares:
-    """The fares of INPUT: a file mapped into memory (never read into a copy), or standard input.
-    Closes the mapping when done."""
-
-    def __init__(self, path):
-        self._mapping = None
-        if path == "-":
-            self.data = self._standard_input()
-            return
-        try:
-            with open(path, "rb") as source:
-                self.data = self._mapped(source.fileno())
-        except OSError as error:
-            raise UsageError(f"cannot read the input {path!r}: {error.strerror}") from error
-
-    def _mapped(self, descriptor):
-        if os.fstat(descriptor).st_size == 0:
-            return b""  # an empty file cannot be mapped
-        self._mapping = mmap.mmap(descriptor, 0, access=mmap.ACCESS_READ)
-        if hasattr(self._mapping, "madvise"):
-            self._mapping.madvise(mmap.MADV_SEQUENTIAL)
-        return self._mapping
-
-    def _standard_input(self):
-        descriptor = sys.stdin.fileno()
-        if stat.S_ISREG(os.fstat(descriptor).st_mode):
-            return self._mapped(descriptor)
-        return sys.stdin.buffer.read()
-
-    def close(self):
-        if self._mapping is not None:
-            self._mapping.close()
 
 
 def compressor(options):
@@ -365,9 +340,10 @@ def main(argv=None):
         for path in [*shard_paths(options.output, options.shards), manifest_path(options.output)]
     ):
         parser.error("--report names a file of the set of shards")
+    input_format = options.input_format or input_format_of(options.input)
     try:
         function, arguments = feed_arguments(options)
-        fares = Fares(options.input)
+        fares = FaresInput(options.input, input_format)
     except UsageError as error:
         parser.error(str(error))
     try:
@@ -391,7 +367,13 @@ def main(argv=None):
 
     def make(out):
         return function(
-            fares.data, *arguments, out, progress, escape=options.escape, check=checking
+            fares.data,
+            *arguments,
+            out,
+            progress,
+            escape=options.escape,
+            check=checking,
+            input_format=input_format,
         )
 
     def settle(result):

@@ -124,7 +124,7 @@ class ShardSet:
         """Flushes every file to disk, then renames each over its target."""
         files = [file for file in self._files if file is not None]
         with concurrent.futures.ThreadPoolExecutor(
-            max_workers=min(FINISHING_THREADS, len(files))
+            max_workers=max(1, min(FINISHING_THREADS, len(files)))
         ) as pool:
             list(pool.map(AtomicFile.finish, files))
         for file in files:
