@@ -13,9 +13,10 @@ import os
 from .background_writer import BackgroundWriter
 from .output import AtomicFile, CountingWriter, OpenFiles, sync_folder
 
-# Files flushed to disk at once when a set is complete. Flushes issued together share the
-# journal's commits: on the development machine a small file took 4 ms to flush alone, and a
-# twentieth of that among sixteen at once.
+# Files flushed to disk, and then renamed, at once when a set is complete. Both wait on the file
+# system's journal, and calls made together share its commits: on the development machine a
+# small file took 4 ms to flush alone and 0.2 ms among sixteen at once, and a rename over an
+# existing file (whose blocks it frees) 1.5 ms alone and 0.3 ms among sixteen.
 FINISHING_THREADS = 16
 
 MANIFEST_SUFFIX = ".manifest.json"
@@ -127,8 +128,7 @@ class ShardSet:
             max_workers=max(1, min(FINISHING_THREADS, len(files)))
         ) as pool:
             list(pool.map(AtomicFile.finish, files))
-        for file in files:
-            file.replace_target()
+            list(pool.map(AtomicFile.replace_target, files))
         for folder in {os.path.dirname(file.path) for file in files}:
             sync_folder(folder)
 
