@@ -231,6 +231,17 @@ def write_flight_fares(path, count, seed=DEFAULT_SEED):
         target.write("]")
 
 
+def write_flight_fare_lines(paths, count, seed=DEFAULT_SEED):
+    """Writes the fares of write_flight_fares(path, count, seed) as JSON Lines, one fare a line,
+    into the files at `paths` in order, each holding the next of as many equal runs of fares."""
+    rng = random.Random(seed)
+    for number, path in enumerate(paths):
+        end = count * (number + 1) // len(paths)
+        with open(path, "w", encoding="utf-8") as target:
+            for index in range(count * number // len(paths), end):
+                target.write(json.dumps(flight_fare(rng, index), ensure_ascii=False) + "\n")
+
+
 def to_json(records):
     """JSON text as an exporter writes it: UTF-8 characters unescaped."""
     return json.dumps(records, ensure_ascii=False)

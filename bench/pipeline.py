@@ -131,7 +131,7 @@ def main():
 
     from vesk_fares_to_xml_cli.output import gzip_backends
 
-    backends = [name for name, _ in gzip_backends()]
+    backends = [backend.name for backend in gzip_backends()]
     print(f"Python {sys.version.split()[0]}; gzip backends: {', '.join(backends)}; "
           f"best of {options.runs} runs")  # fmt: skip
     print(f"{'fares':>9} {'input MB':>9} {'case':<28} {'s':>7} {'peak MB':>8} "

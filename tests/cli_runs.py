@@ -70,13 +70,14 @@ def flights(count=300, city="Köln"):
     return fares_text(*(flight_fare(tessaro_id=f"F{i}", origin=city) for i in range(count)))
 
 
-def run_tool(*arguments, stdin=None, cwd=None, env=None):
+def run_tool(*arguments, stdin=None, cwd=None, env=None, preexec_fn=None):
     return subprocess.run(
         [sys.executable, "-m", "vesk_fares_to_xml_cli", *map(str, arguments)],
         input=stdin,
         capture_output=True,
         cwd=cwd,
         env=env,
+        preexec_fn=preexec_fn,
         timeout=300,
         check=False,
     )

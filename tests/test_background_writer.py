@@ -1,6 +1,6 @@
-"""The command's writer thread: bytes passed on whole and in order, failures raised where the feed
-is made, memory bounded while the target is slow, flushing as it goes, nothing written once a
-failure is being handled."""
+"""The command's writer thread: bytes passed on whole and in order to each of its targets by one
+thread, failures raised where the feed is made, memory bounded while a target is slow, nothing
+written once a failure is being handled."""
 
 import sys
 import threading
@@ -33,72 +33,78 @@ class Target:
         self.chunks.append(bytes(data))
 
 
-def inside(thread, caller, callee):
-    """Whether `thread` is running `callee` called from `caller`, as its stack shows: where a
-    thread waits is read from the thread, not guessed from how long it has had to get there."""
-    frame = sys._current_frames().get(thread.ident)
-    while frame is not None:
-        if frame.f_code is callee.__code__ and frame.f_back is not None:
-            if frame.f_back.f_code is caller.__code__:
-                return True
-        frame = frame.f_back
-    return False
+# The functions of the threading module in which a thread waits for another: a condition's
+# wait, and joining a thread (its last step differs between Python versions).
+WAITING = {"wait", "join", "_wait_for_tstate_lock"}
 
 
-def came_true(condition):
-    """Waits until `condition()` holds and says whether it did; the deadline only ends a test that
-    would otherwise hang."""
-    deadline = time.monotonic() + 60
-    while not condition():
-        if time.monotonic() > deadline:
-            return False
+def wait_until_blocked(thread, function_name):
+    """Waits until `thread` has ended or waits for another thread inside `function_name`; says
+    which. The outcome depends on what the thread does, not on how long this takes."""
+    while thread.is_alive():
+        frame = sys._current_frames().get(thread.ident)
+        names = []
+        while frame is not None:
+            names.append(frame.f_code.co_name)
+            frame = frame.f_back
+        if names and names[0] in WAITING and function_name in names:
+            return True
         time.sleep(0.001)
-    return True
+    return False
 
 
 def test_bytes_arrive_whole_and_in_order_even_from_buffers_changed_later():
     target = Target()
     expected = []
-    with BackgroundWriter(target, limit=64) as writer:
+    with BackgroundWriter([target], limit=64) as writer:
         for index in range(500):
             data = bytearray(f"chunk {index};".encode())
-            assert writer.write(data) == len(data)
+            assert writer.writables[0].write(data) == len(data)
             expected.append(bytes(data))
             data[:] = b"x" * len(data)  # the caller reuses its buffer at once
     assert target.chunks == expected
 
 
+def test_one_thread_serves_every_target_each_in_its_own_order():
+    targets = [Target() for _ in range(100)]
+    with BackgroundWriter(targets, limit=256) as writer:
+        assert [thread.name for thread in threading.enumerate()].count("feed writer") == 1
+        for index in range(20):
+            for number, writable in enumerate(writer.writables):
+                writable.write(b"%d.%d;" % (number, index))
+    for number, target in enumerate(targets):
+        assert target.chunks == [b"%d.%d;" % (number, index) for index in range(20)]
+
+
 @pytest.mark.parametrize("fail_at", [0, 7], ids=["first chunk", "later chunk"])
-def test_a_failure_of_the_target_is_raised_to_the_writer_and_stops_the_writing(fail_at):
-    target = Target(fail_at=fail_at)
+def test_a_failure_of_a_target_is_raised_to_the_writer_and_stops_the_writing(fail_at):
+    failing, other = Target(fail_at=fail_at), Target()
     with pytest.raises(Failing, match=f"^chunk {fail_at}$"):
-        with BackgroundWriter(target) as writer:
+        with BackgroundWriter([other, failing]) as writer:
             for index in range(2000):
-                writer.write(b"%d;" % index)
-    assert target.chunks == [b"%d;" % index for index in range(fail_at)]
+                # Raised to a write for any target, not only the one that failed.
+                writer.writables[0].write(b"%d;" % index)
+                writer.writables[1].write(b"%d;" % index)
+    assert failing.chunks == [b"%d;" % index for index in range(fail_at)]
+    assert other.chunks == [b"%d;" % index for index in range(fail_at + 1)]
 
 
 def test_a_slow_target_makes_the_writer_wait_instead_of_piling_up_bytes():
     gate = threading.Event()
     target = Target(gate=gate)
     returned = []
-    writer = BackgroundWriter(target, limit=10)
+    writer = BackgroundWriter([target], limit=10)
 
     def produce():
         for index in range(10):
-            writer.write(b"%04d" % index)
+            writer.writables[0].write(b"%04d" % index)
             returned.append(index)
 
     producer = threading.Thread(target=produce)
     producer.start()
-    # 4-byte chunks against a limit of 10, the first held by the target: the third brings 12 bytes
-    # waiting, and the fourth write waits for the target.
-    assert came_true(
-        lambda: (
-            inside(producer, BackgroundWriter.write, threading.Condition.wait)
-            or not producer.is_alive()
-        )
-    )
+    assert wait_until_blocked(producer, "_put")
+    # 4-byte chunks against a limit of 10: the third brings 12 bytes waiting, and the writer then
+    # waits for the target.
     assert returned == [0, 1, 2]
     gate.set()
     producer.join()
@@ -106,41 +112,26 @@ def test_a_slow_target_makes_the_writer_wait_instead_of_piling_up_bytes():
     assert b"".join(target.chunks) == b"".join(b"%04d" % index for index in range(10))
 
 
-def test_the_target_is_synced_after_every_so_many_bytes():
-    target = Target()
-    synced_at = []
-
-    def sync():
-        synced_at.append(sum(map(len, target.chunks)))
-
-    with BackgroundWriter(target, sync=sync, sync_every=100) as writer:
-        for _ in range(50):
-            writer.write(b"x" * 30)
-    assert synced_at == [120, 240, 360, 480, 600, 720, 840, 960, 1080, 1200, 1320, 1440]
-
-
 def test_leaving_with_an_exception_drops_the_bytes_still_waiting():
     gate = threading.Event()
     target = Target(gate=gate)
-    leaving = threading.current_thread()
-    opened_while_abandoning = []
+    raised = []
 
-    def open_the_gate_once_the_bytes_are_dropped():
+    def fail_while_writing():
         try:
-            opened_while_abandoning.append(
-                came_true(lambda: inside(leaving, BackgroundWriter.abandon, threading.Thread.join))
-            )
-        finally:
-            gate.set()
+            with BackgroundWriter([target]) as writer:
+                for index in range(5):
+                    writer.writables[0].write(b"%d;" % index)
+                # The thread is held in the first chunk's write until the abandoning waits.
+                target.writing.wait()
+                raise Failing("the feed failed")
+        except Failing as error:
+            raised.append(error)
 
-    with pytest.raises(Failing):
-        with BackgroundWriter(target) as writer:
-            for index in range(5):
-                writer.write(b"%d;" % index)
-            # The thread is held in the first chunk's write until the writer, abandoned, has
-            # dropped the rest and waits for the thread to end.
-            target.writing.wait()
-            threading.Thread(target=open_the_gate_once_the_bytes_are_dropped).start()
-            raise Failing("the feed failed")
-    assert opened_while_abandoning == [True]
+    failing = threading.Thread(target=fail_while_writing)
+    failing.start()
+    assert wait_until_blocked(failing, "abandon")
+    gate.set()
+    failing.join()
+    assert [str(error) for error in raised] == ["the feed failed"]
     assert target.chunks == [b"0;"]

@@ -73,7 +73,7 @@ def test_path_to_path_replaces_the_target_with_new_file_permissions(
     assert leftovers(tmp_path, {"fares.json", "images.json", "feed.xml"}) == []
 
 
-@pytest.mark.parametrize("backend", [name for name, _ in output.gzip_backends()])
+@pytest.mark.parametrize("backend", [backend.name for backend in output.gzip_backends()])
 def test_gz_output_with_each_backend(converter, tmp_path, fares_file, backend):
     target = tmp_path / "feed.xml.gz"
     env = {**os.environ, output.BACKEND_VARIABLE: backend}
@@ -88,16 +88,19 @@ def test_gz_output_with_each_backend(converter, tmp_path, fares_file, backend):
         assert compressed.read(5) == b"<?xml"
 
 
-def test_every_gzip_backend_writes_what_gzip_reads(tmp_path):
+def test_every_gzip_backend_writes_what_gzip_reads_and_reads_what_it_writes(tmp_path):
     document = flights(2000).encode()
-    for name, open_gzip in output.gzip_backends():
+    for backend in output.gzip_backends():
         for level in (0, 6, 9):
-            path = tmp_path / f"{name}-{level}.gz"
+            path = tmp_path / f"{backend.name}-{level}.gz"
             with open(path, "wb") as file:
-                writer = open_gzip(file, "feed.xml", level)
+                writer = backend.writer(file, "feed.xml", level)
                 writer.write(document)
                 writer.close()
-            assert gzip.decompress(path.read_bytes()) == document, (name, level)
+            assert gzip.decompress(path.read_bytes()) == document, (backend.name, level)
+        path.write_bytes(gzip.compress(document))
+        with backend.reader(path) as reader:
+            assert reader.read() == document, backend.name
 
 
 def test_package_feed(converter, tmp_path):

@@ -2,7 +2,6 @@
 id hashes to, every shard a whole document of the feed, the set holding exactly the items of the
 unsharded document, and the assignment stable as fares come and go."""
 
-import hashlib
 import io
 import os
 import re
@@ -18,6 +17,7 @@ from feed_checks import (
     PACKAGE_SETTINGS,
     clean_fare,
 )
+from shard_checks import item_ids, items_of, shard_of
 
 IDS = [
     "LHR-JFK-20260501",
@@ -31,32 +31,11 @@ IDS = [
 ]
 
 
-def shard_of(fare_id, shards):
-    """The documented assignment: the first 8 bytes of the SHA-256 of the id's UTF-8, big-endian,
-    modulo the number of shards."""
-    digest = hashlib.sha256(fare_id.encode("utf-8")).digest()
-    return int.from_bytes(digest[:8], "big") % shards
-
-
 def write(feed, fares, out, **options):
     text = fares if isinstance(fares, str) else fares_text(*fares)
     if feed in FLIGHT_FEEDS:
         return FLIGHT_FEEDS[feed](text, **FLIGHT_SETTINGS, out=out, **options)
     return PACKAGE_FEEDS[feed](text, **PACKAGE_SETTINGS, out=out, **options)
-
-
-def item_ids(feed, document):
-    """The ids of the items of a document, in order."""
-    element = {"facebook": "id", "google": "id", "criteo": "g:id", "get-blue": "ID"}.get(
-        feed, "g:product_id"
-    )
-    return re.findall(f"<{element}>(.*?)</{element}>", document.decode(), flags=re.DOTALL)
-
-
-def items_of(feed, document):
-    """The item texts of a document, in order."""
-    root = {"facebook": "listing", "google": "listing", "get-blue": "row"}.get(feed, "item")
-    return re.findall(f"<{root}>.*?</{root}>", document.decode(), flags=re.DOTALL)
 
 
 def fares_with_ids(feed, ids):

@@ -1,29 +1,32 @@
-"""vesk-fares-to-xml: one feed from a file of fares, streamed to a file or to standard output,
-checked against its platform's rules on request as it is written; or, with `check` first, a feed
-document made earlier checked (see check_command).
+"""vesk-fares-to-xml: one feed from a file of fares, streamed to a file or to standard output, or
+cut into a set of shards with their manifest, checked against its platform's rules on request as
+it is written; or, with `check` first, a feed document made earlier checked (see check_command).
 
-    vesk-fares-to-xml FEED INPUT [-o OUTPUT] --title TEXT --domain URL ... [--report REPORT]
-                      [--strict] [--escape]
+    vesk-fares-to-xml FEED INPUT [-o OUTPUT] --title TEXT --domain URL ... [--shards K]
+                      [--report REPORT] [--strict] [--escape]
     vesk-fares-to-xml check FEED DOCUMENT [--report REPORT] [-q]
 
 Exit status: 0 when the feed was written, whatever its check found; 1 when it failed (a reading
 error, fares without city names, a failed write) or when --strict kept it back because its check
 found errors, with the message on standard error; 2 for a usage error; 130 when interrupted. A
-failed, refused or interrupted run leaves an output file's target as it was, and a report file's.
+failed, refused or interrupted run leaves an output file's target as it was (every shard file and
+the manifest of a set), and a report file's.
 """
 
 import argparse
 import contextlib
 import json
 import logging
-import mmap
 import os
-import stat
 import sys
 import time
 
+import vesk_fares_to_xml
+
 from . import check_command
 from .background_writer import BackgroundWriter
+from .fares_input import INPUT_FORMATS, FaresInput, input_format_of
+from .manifest import write_manifest
 from .output import DEFAULT_COMPRESS_LEVEL, AtomicFile, CountingWriter, chosen_gzip_backend
 from .program import (
     EXIT_FAILED,
@@ -33,9 +36,11 @@ from .program import (
     PROGRAM,
     UsageError,
     exit_on_termination,
+    signals_deferred,
 )
 from .progress import ProgressBar
 from .report_output import ReportTarget, counted, outcome, rule_lines, would_replace
+from .shard_set import ShardSet, manifest_path, shard_paths
 
 # Log messages are cut to this many characters: the record of a reading error carries the whole
 # fare list.
@@ -44,6 +49,9 @@ LOG_MESSAGE_LIMIT = 2000
 # The start of the ValueError an escaped feed raises for a setting no escaping can save, and the
 # option that gave that setting.
 FORBIDDEN_SETTING_OPTIONS = (("The feed's title", "--title"), ("The feed's self link", "--domain"))
+
+# The most shards a set may have, as the streaming functions take them.
+MAX_SHARDS = 4096
 
 
 class _ShortMessages(logging.Formatter):
@@ -62,17 +70,31 @@ def _feed_name(text):
     return text
 
 
+def _shard_count(text):
+    try:
+        count = int(text)
+    except ValueError:
+        count = None
+    if count is None or not 1 <= count <= MAX_SHARDS:
+        raise argparse.ArgumentTypeError(
+            f"K is a whole number from 1 to {MAX_SHARDS}, not {text!r}"
+        )
+    return count
+
+
 def argument_parser():
     indent = " " * (len("usage: ") + len(PROGRAM) + 1)
     parser = argparse.ArgumentParser(
         prog=PROGRAM,
         usage=f"{PROGRAM} FEED INPUT [-o OUTPUT] --title TEXT --domain URL [--images FILE]\n"
-        f"{indent}[--default-image URL] [--landing-page TEMPLATE] [--compress-level N]\n"
-        f"{indent}[--report REPORT] [--strict] [--escape] [-q | -v]\n"
+        f"{indent}[--default-image URL] [--landing-page TEMPLATE] [--input-format FORMAT]\n"
+        f"{indent}[--compress-level N] [--shards K] [--report REPORT] [--strict] [--escape]\n"
+        f"{indent}[-q | -v]\n"
         f"       {check_command.USAGE}",
-        description="Writes one product feed made from a JSON list of fares. An OUTPUT path "
-        "ending in .gz is written gzip-compressed; a path is replaced only once the whole feed "
-        "is written. With check first, checks a feed document made earlier instead.",
+        description="Writes one product feed made from a JSON list of fares, or from JSON Lines "
+        "of them. An INPUT or OUTPUT path ending in .gz is read or written gzip-compressed; a "
+        "path is replaced only once the whole feed is written. With check first, checks a feed "
+        "document made earlier instead.",
         epilog=f"{PROGRAM} check --help: checking a feed document made earlier.",
     )
     parser.add_argument(
@@ -86,7 +108,8 @@ def argument_parser():
     parser.add_argument(
         "input",
         metavar="INPUT",
-        help="a file holding a JSON list of fares, or - for standard input",
+        help="a file holding a JSON list of fares or JSON Lines of them (decompressed on the fly "
+        "when its name ends in .gz), or - for standard input",
     )
     parser.add_argument(
         "-o", "--output", default="-", help="the feed file, or - (the default) for standard output"
@@ -108,11 +131,26 @@ def argument_parser():
         "{{destination_iata}} and {{template_content_value}}",
     )
     parser.add_argument(
+        "--input-format",
+        choices=INPUT_FORMATS,
+        metavar="FORMAT",
+        help="json (a JSON list of fares) or jsonl (JSON Lines, one fare a line); by default "
+        "jsonl for an INPUT ending in .jsonl or .jsonl.gz, json for any other",
+    )
+    parser.add_argument(
         "--compress-level",
         type=int,
         choices=range(10),
         metavar="N",
         help=f".gz outputs: 0 (fastest) to 9 (smallest), default {DEFAULT_COMPRESS_LEVEL}",
+    )
+    parser.add_argument(
+        "--shards",
+        type=_shard_count,
+        metavar="K",
+        help=f"cut the feed into K documents (1 to {MAX_SHARDS}) by a hash of each fare's id: "
+        "OUTPUT DIR/NAME.xml gives DIR/NAME-000.xml, DIR/NAME-001.xml, ... and last "
+        "DIR/NAME.manifest.json; needs an OUTPUT file",
     )
     parser.add_argument(
         "--report",
@@ -192,82 +230,76 @@ def feed_arguments(options):
     )
 
 
-class Fares:
-    """The fares of INPUT: a file mapped into memory (never read into a copy), or standard input.
-    Closes the mapping when done."""
-
-    def __init__(self, path):
-        self._mapping = None
-        if path == "-":
-            self.data = self._standard_input()
-            return
-        try:
-            with open(path, "rb") as source:
-                self.data = self._mapped(source.fileno())
-        except OSError as error:
-            raise UsageError(f"cannot read the input {path!r}: {error.strerror}") from error
-
-    def _mapped(self, descriptor):
-        if os.fstat(descriptor).st_size == 0:
-            return b""  # an empty file cannot be mapped
-        self._mapping = mmap.mmap(descriptor, 0, access=mmap.ACCESS_READ)
-        if hasattr(self._mapping, "madvise"):
-            self._mapping.madvise(mmap.MADV_SEQUENTIAL)
-        return self._mapping
-
-    def _standard_input(self):
-        descriptor = sys.stdin.fileno()
-        if stat.S_ISREG(os.fstat(descriptor).st_mode):
-            return self._mapped(descriptor)
-        return sys.stdin.buffer.read()
-
-    def close(self):
-        if self._mapping is not None:
-            self._mapping.close()
+def compressor(options):
+    """open(file, name inside the gzip header) of the chosen gzip backend at the chosen level for
+    an output whose name ends in .gz; None for any other."""
+    if not options.output.endswith(".gz"):
+        return None
+    try:
+        backend = chosen_gzip_backend()
+    except LookupError as error:
+        raise UsageError(str(error)) from error
+    level = DEFAULT_COMPRESS_LEVEL if options.compress_level is None else options.compress_level
+    return lambda file, name: backend.writer(file, name, level)
 
 
 def write_feed(options, make, settle):
-    """Writes the feed that make(out) writes to `out` and returns the result of. settle(result) is
-    called once the whole feed is written, before a file output takes its target's place, and
-    says whether it may. (result, bytes of the feed, bytes of the file when compressed, whether
-    the feed was kept)."""
+    """Writes the feed that make(out) writes to `out` and returns the result of, to standard
+    output, to a file or to a set of shards (write_shards). settle(result) is called once the
+    whole feed is written, before a file output takes its target's place, and says whether it
+    may. (result, bytes of the feed, bytes of the file when compressed, whether the feed was
+    kept)."""
+    if options.shards is not None:
+        return write_shards(options, make, settle)
     if options.output == "-":
-        with BackgroundWriter(sys.stdout.buffer) as background:
-            out = CountingWriter(background)
+        with BackgroundWriter([sys.stdout.buffer]) as background:
+            out = CountingWriter(background.writables[0])
             result = make(out)
         sys.stdout.buffer.flush()
         settle(result)
         return result, out.count, None, True
+    compress = compressor(options)
     try:
         target = AtomicFile(options.output)
     except OSError as error:
         raise UsageError(f"cannot write the output {options.output!r}: {error.strerror}") from error
     with target:
-        if not options.output.endswith(".gz"):
-            with target.background_writer(target.file) as background:
-                out = CountingWriter(background)
-                result = make(out)
-            size = None
-        else:
-            try:
-                _, open_gzip = chosen_gzip_backend()
-            except LookupError as error:
-                raise UsageError(str(error)) from error
-            level = (
-                DEFAULT_COMPRESS_LEVEL if options.compress_level is None else options.compress_level
-            )
-            name = os.path.basename(options.output)[: -len(".gz")]
-            compressed = open_gzip(target.file, name, level)
-            # Compressed on the writer thread, beside the making of the feed.
-            with target.background_writer(compressed) as background:
-                out = CountingWriter(background)
-                result = make(out)
-            compressed.close()
-            size = target.file.tell()
+        # Compressed on the writer thread, beside the making of the feed.
+        sink = target if compress is None else compress(target, _name_inside_gzip(options.output))
+        with BackgroundWriter([sink]) as background:
+            out = CountingWriter(background.writables[0])
+            result = make(out)
+        if sink is not target:
+            sink.close()
         kept = settle(result)
         if kept:
             target.commit()
-        return result, out.count, size, kept
+        return result, out.count, None if compress is None else target.size, kept
+
+
+def write_shards(options, make, settle):
+    """write_feed for a set of shards: every shard file is written under a temporary name, all of
+    them take their targets' places once the whole set is written, and the manifest last."""
+    compress = compressor(options)
+    try:
+        shards = ShardSet(shard_paths(options.output, options.shards), compressor=compress)
+    except OSError as error:
+        raise UsageError(f"cannot write the output {options.output!r}: {error.strerror}") from error
+    with shards:
+        result = make(shards.writables)
+        shards.close()
+        kept = settle(result)
+        if kept:
+            items = result.shards if isinstance(result, vesk_fares_to_xml.FeedReport) else result
+            # Renamed together: an interruption now would leave a set of two runs' files.
+            with signals_deferred():
+                shards.commit()
+                write_manifest(manifest_path(options.output), options.feed, shards.entries(items))
+        return result, shards.document_bytes, None if compress is None else shards.file_bytes, kept
+
+
+def _name_inside_gzip(path):
+    return os.path.basename(path)[: -len(".gz")]
 
 
 def forbidden_setting_message(error):
@@ -287,6 +319,11 @@ def main(argv=None):
     if options.compress_level is not None and not options.output.endswith(".gz"):
         parser.error("--compress-level applies to outputs whose name ends in .gz")
     if options.output == "-":
+        if options.shards is not None:
+            parser.error(
+                "--shards needs an output file (-o DIR/NAME.xml): the set is written beside it, "
+                "as DIR/NAME-000.xml, ... and DIR/NAME.manifest.json"
+            )
         if options.strict:
             parser.error(
                 "--strict needs an output file (-o FILE): a feed sent to standard output cannot "
@@ -296,11 +333,17 @@ def main(argv=None):
             parser.error(
                 "--report - needs an output file (-o FILE): standard output carries the feed"
             )
-    elif would_replace(options.report, options.output):
+    elif options.shards is None and would_replace(options.report, options.output):
         parser.error("--report and --output name the same file")
+    elif options.shards is not None and any(
+        would_replace(options.report, path)
+        for path in [*shard_paths(options.output, options.shards), manifest_path(options.output)]
+    ):
+        parser.error("--report names a file of the set of shards")
+    input_format = options.input_format or input_format_of(options.input)
     try:
         function, arguments = feed_arguments(options)
-        fares = Fares(options.input)
+        fares = FaresInput(options.input, input_format)
     except UsageError as error:
         parser.error(str(error))
     try:
@@ -324,7 +367,13 @@ def main(argv=None):
 
     def make(out):
         return function(
-            fares.data, *arguments, out, progress, escape=options.escape, check=checking
+            fares.data,
+            *arguments,
+            out,
+            progress,
+            escape=options.escape,
+            check=checking,
+            input_format=input_format,
         )
 
     def settle(result):
@@ -355,13 +404,17 @@ def main(argv=None):
         fares.close()
     report = result if checking else None
     if not options.quiet:
-        items = result if report is None else report.items
+        if report is not None:
+            items = report.items
+        else:
+            items = result if options.shards is None else sum(result)
+        sharded = "" if options.shards is None else f" in {counted(options.shards, 'shard')}"
         compressed = "" if file_bytes is None else f" ({file_bytes:,} gzip-compressed)"
         seconds = time.perf_counter() - start
         checked = "" if report is None else f"; {outcome(report)}"
         print(
-            f"{PROGRAM}: {items:,} items, {document_bytes:,} bytes{compressed} in {seconds:.2f} s"
-            f"{checked}",
+            f"{PROGRAM}: {items:,} items{sharded}, {document_bytes:,} bytes{compressed} in "
+            f"{seconds:.2f} s{checked}",
             file=sys.stderr,
         )
         for line in [] if report is None else rule_lines(report):
@@ -373,9 +426,14 @@ def main(argv=None):
             where = " (report on standard output)"
         else:
             where = f" (report: {options.report})"
+        left = (
+            f"{options.output!r} as it was"
+            if options.shards is None
+            else f"the shards of {options.output!r} and their manifest as they were"
+        )
         print(
             f"{PROGRAM}: error: the check found {counted(report.errors, 'error')}: --strict left "
-            f"{options.output!r} as it was{where}",
+            f"{left}{where}",
             file=sys.stderr,
         )
         return EXIT_FAILED

@@ -1,6 +1,7 @@
 """What the command's two forms share: its name, its feeds, its exit statuses, the usage error
-and the handling of a termination signal."""
+and the handling of a termination signal and of Ctrl-C."""
 
+import contextlib
 import signal
 
 import vesk_fares_to_xml
@@ -35,3 +36,33 @@ def exit_on_termination():
     process at once, so that the temporary files of a file output or report are removed and their
     targets are left as they were."""
     signal.signal(signal.SIGTERM, _terminate)
+
+
+@contextlib.contextmanager
+def signals_deferred():
+    """Holds back Ctrl-C and a termination signal until the block is done, then acts on the first
+    that came as it would have: a set of files being put in place is never left half renamed.
+
+    The handlers are replaced rather than the signals blocked, because a signal blocked in the
+    main thread is delivered to any other thread, and Python then acts on it in the main thread
+    all the same."""
+    received = []
+
+    def note(signal_number, frame):
+        received.append(signal_number)
+
+    previous = {
+        signal_number: signal.signal(signal_number, note)
+        for signal_number in (signal.SIGINT, signal.SIGTERM)
+    }
+    try:
+        yield
+    finally:
+        for signal_number, handler in previous.items():
+            signal.signal(signal_number, handler)
+    if received:
+        handler = previous[received[0]]
+        if callable(handler):
+            handler(received[0], None)
+        else:
+            signal.raise_signal(received[0])

@@ -5,17 +5,24 @@ import sys
 
 
 class _PlainBar:
-    """A line redrawn in place: the share of the input read so far."""
+    """A line redrawn in place: the share of the input read so far, or the bytes read when the
+    input's size is not known."""
 
     def __init__(self, stream):
         self._stream = stream
         self._shown = -1
 
     def update(self, read, total):
-        percent = 100 if total == 0 else read * 100 // total
-        if percent != self._shown:
-            self._shown = percent
-            self._stream.write(f"\rreading fares: {percent:3d}% of {total / 1e6:.1f} MB")
+        if total is None:
+            # Read from a stream of unknown length: the megabytes read so far.
+            shown = read // 1_000_000
+            text = f"\rreading fares: {read / 1e6:.0f} MB"
+        else:
+            shown = 100 if total == 0 else read * 100 // total
+            text = f"\rreading fares: {shown:3d}% of {total / 1e6:.1f} MB"
+        if shown != self._shown:
+            self._shown = shown
+            self._stream.write(text)
             self._stream.flush()
 
     def close(self):
@@ -40,7 +47,8 @@ class _TqdmBar:
 
 
 class ProgressBar:
-    """Called with (bytes read, bytes in total) as the module reports them."""
+    """Called with (bytes read, bytes in total) as the module reports them; the total is None
+    for an input read from a stream."""
 
     def __init__(self, stream=None):
         stream = stream if stream is not None else sys.stderr

@@ -42,15 +42,17 @@ def _visible(text):
 
 def rule_lines(report):
     """One line per broken rule, with its first example:
-    'xml-markup (error): 10 items, first item 3 (id LHR-JFK-20260501), url: https://...'."""
+    'xml-markup (error): 10 items, first item 3 (id LHR-JFK-20260501), url: https://...', and
+    'first shard 2 item 0 (id ...)' in the report of a set of shards."""
     lines = []
     for code, rule in report.rules.items():
         example = rule["examples"][0]
         if example["item"] is None:
             where = ENVELOPE_FIELDS.get(example["field"], example["field"])
         else:
+            shard = f"shard {example['shard']} " if "shard" in example else ""
             where = (
-                f"item {example['item']} (id {shown(example['id'], SHOWN_ID_LIMIT)}), "
+                f"{shard}item {example['item']} (id {shown(example['id'], SHOWN_ID_LIMIT)}), "
                 f"{example['field']}"
             )
         lines.append(
@@ -94,7 +96,7 @@ class ReportTarget:
     def write(self, report):
         self._data = report_json(report)
         if self._file is not None:
-            self._file.file.write(self._data)
+            self._file.write(self._data)
             self._file.sync()
 
     def commit(self):
