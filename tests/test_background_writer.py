@@ -2,6 +2,7 @@
 thread, failures raised where the feed is made, memory bounded while a target is slow, nothing
 written once a failure is being handled."""
 
+import signal
 import sys
 import threading
 import time
@@ -135,3 +136,18 @@ def test_leaving_with_an_exception_drops_the_bytes_still_waiting():
     failing.join()
     assert [str(error) for error in raised] == ["the feed failed"]
     assert target.chunks == [b"0;"]
+
+
+def test_the_writer_thread_leaves_ctrl_c_and_termination_to_the_main_thread():
+    # The kernel gives a signal to any thread that does not block it; taken by the writer thread,
+    # it would leave the main thread asleep in a read of standard input that never ends.
+    masks = []
+
+    class MaskTarget:
+        def write(self, data):
+            masks.append(signal.pthread_sigmask(signal.SIG_BLOCK, []))
+
+    with BackgroundWriter([MaskTarget()]) as writer:
+        writer.writables[0].write(b"chunk")
+    assert {signal.SIGINT, signal.SIGTERM} <= masks[0]
+    assert not {signal.SIGINT, signal.SIGTERM} & signal.pthread_sigmask(signal.SIG_BLOCK, [])

@@ -14,6 +14,8 @@ keep the memory waiting for the disk to a fixed amount whatever the number of sh
 import collections
 import threading
 
+from .program import signals_kept_for_the_main_thread
+
 # Bytes that may wait for the writer thread; beyond this, write() waits, so memory stays bounded.
 DEFAULT_LIMIT = 8 * 1024 * 1024
 
@@ -37,7 +39,8 @@ class BackgroundWriter:
         self._abandoned = False
         self._error = None
         self._thread = threading.Thread(target=self._run, name="feed writer", daemon=True)
-        self._thread.start()
+        with signals_kept_for_the_main_thread():
+            self._thread.start()
 
     def _put(self, target, data):
         with self._condition:

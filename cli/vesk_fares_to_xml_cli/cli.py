@@ -37,6 +37,7 @@ from .program import (
     UsageError,
     exit_on_termination,
     signals_deferred,
+    signals_kept_for_the_main_thread,
 )
 from .progress import ProgressBar
 from .report_output import ReportTarget, counted, outcome, rule_lines, would_replace
@@ -363,7 +364,11 @@ def main(argv=None):
 
     # --strict cannot decide without the check, even when no report is kept.
     checking = options.strict or report_target is not None
-    progress = ProgressBar() if sys.stderr.isatty() and not options.quiet else None
+    progress = None
+    if sys.stderr.isatty() and not options.quiet:
+        # tqdm's bar starts a monitoring thread of its own.
+        with signals_kept_for_the_main_thread():
+            progress = ProgressBar()
 
     def make(out):
         return function(

@@ -38,6 +38,23 @@ def exit_on_termination():
     signal.signal(signal.SIGTERM, _terminate)
 
 
+# The signals the command acts on, in its main thread.
+HANDLED_SIGNALS = (signal.SIGINT, signal.SIGTERM)
+
+
+@contextlib.contextmanager
+def signals_kept_for_the_main_thread():
+    """Threads started in the block never take Ctrl-C or a termination signal: the kernel gives a
+    process's signal to any thread that does not block it, and one taken by another thread leaves
+    the main thread asleep in a read from a pipe that may never end, where it would otherwise be
+    woken to act on it. A signal that comes meanwhile waits for the block's end."""
+    previous = signal.pthread_sigmask(signal.SIG_BLOCK, HANDLED_SIGNALS)
+    try:
+        yield
+    finally:
+        signal.pthread_sigmask(signal.SIG_SETMASK, previous)
+
+
 @contextlib.contextmanager
 def signals_deferred():
     """Holds back Ctrl-C and a termination signal until the block is done, then acts on the first
@@ -52,8 +69,7 @@ def signals_deferred():
         received.append(signal_number)
 
     previous = {
-        signal_number: signal.signal(signal_number, note)
-        for signal_number in (signal.SIGINT, signal.SIGTERM)
+        signal_number: signal.signal(signal_number, note) for signal_number in HANDLED_SIGNALS
     }
     try:
         yield
