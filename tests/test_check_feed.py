@@ -26,11 +26,13 @@ class Pieces:
     """A binary readable that gives its bytes a few at a time, cutting characters and tags."""
 
     def __init__(self, data, size=7):
-        self.data = data
+        self.data = memoryview(data)
         self.size = size
+        self.position = 0
 
     def read(self, _size):
-        piece, self.data = self.data[: self.size], self.data[self.size :]
+        piece = bytes(self.data[self.position : self.position + self.size])
+        self.position += len(piece)
         return piece
 
 
