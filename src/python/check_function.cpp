@@ -67,6 +67,8 @@ bool read_all(PyObject* read, xml::DocumentCheck& reader, bool& refused_document
     const OwnedRef size = OwnedRef::steal(PyLong_FromLong(1 << 20));
     if (!size) return false;
     for (;;) {
+        // A signal noted while the GIL was let go is acted on before a read that may wait.
+        if (PyErr_CheckSignals() != 0) return false;
         const OwnedRef piece = OwnedRef::steal(PyObject_CallOneArg(read, size.get()));
         if (!piece) return false;
         HeldBuffer buffer;

@@ -16,6 +16,10 @@ constexpr long piece_size = 1L << 20;
 
 bool ReadableJsonText::read_piece(std::string& buffer) {
     const HeldGil held;
+    // A signal that came while the GIL was let go has only been noted: acted on here, before a
+    // read that may wait for input that never comes (a pipe left open), which it would otherwise
+    // not interrupt.
+    if (PyErr_CheckSignals() != 0) return false;
     const OwnedRef size = OwnedRef::steal(PyLong_FromLong(piece_size));
     if (!size) return false;
     const OwnedRef piece = OwnedRef::steal(PyObject_CallOneArg(read_, size.get()));

@@ -7,6 +7,9 @@ namespace vesk::python {
 
 bool WritableDocument::take(std::string_view piece) {
     const HeldGil held;
+    // A signal noted while the GIL was let go is acted on before a write that may wait (a full
+    // pipe), as Python code would have acted on it.
+    if (PyErr_CheckSignals() != 0) return false;
     while (!piece.empty()) {
         const OwnedRef bytes = OwnedRef::steal(
             PyBytes_FromStringAndSize(piece.data(), static_cast<Py_ssize_t>(piece.size())));
