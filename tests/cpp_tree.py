@@ -55,10 +55,14 @@ def _run(command):
 
 
 @contextlib.contextmanager
-def _only_this_process():
+def _only_this_process(kind=fcntl.LOCK_EX):
+    """The tree to this process alone (configuring, building), or shared with other processes
+    that only run its programs (LOCK_SH): another suite on the same tree (pytest-xdist's workers,
+    or a suite of another interpreter beside this one) configures it for its own interpreter and
+    cmake, which relinks the programs, and must not do so while one of them runs."""
     LOCK_FILE.parent.mkdir(parents=True, exist_ok=True)
     with LOCK_FILE.open("a") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
+        fcntl.flock(lock, kind)
         try:
             yield
         finally:
@@ -136,11 +140,12 @@ def ctest_command(*names):
 def run_test(name):
     """Runs one test of the built tree; the completed CTest process, whatever its status."""
     build()
-    return subprocess.run(
-        ctest_command(name),
-        cwd=ROOT,
-        env=environment(),
-        capture_output=True,
-        text=True,
-        check=False,
-    )
+    with _only_this_process(fcntl.LOCK_SH):
+        return subprocess.run(
+            ctest_command(name),
+            cwd=ROOT,
+            env=environment(),
+            capture_output=True,
+            text=True,
+            check=False,
+        )
