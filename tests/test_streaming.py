@@ -9,7 +9,6 @@ import functools
 import gc
 import io
 import logging
-import mmap
 import sys
 import threading
 import time
@@ -21,6 +20,7 @@ import vesk_fares_to_xml
 from fares import fares_text, flight_fare, package_fare
 from feed_settings import FLIGHT_SETTINGS, PACKAGE_SETTINGS
 from signatures import FLIGHT_BATCH, METHODS, PACKAGE, PACKAGE_BATCH, STREAM_FUNCTIONS
+from streams import Chunks, as_kind
 
 CHUNK_LIMIT = 1024 * 1024
 
@@ -50,38 +50,6 @@ def many_fares(method, city, count=MANY):
             flight_fare(tessaro_id=f"F{index}", origin=city, market="GB") for index in range(count)
         ]
     return fares_text(*fares)
-
-
-class Chunks:
-    """A writable that keeps what it is given, chunk by chunk."""
-
-    def __init__(self):
-        self.chunks = []
-
-    def write(self, data):
-        assert type(data) is bytes
-        self.chunks.append(data)
-        return len(data)
-
-    @property
-    def document(self):
-        return b"".join(self.chunks)
-
-
-def as_kind(text, kind):
-    """The fare list as the kind of object a caller passes."""
-    data = text.encode("utf-8")
-    if kind == "str":
-        return text
-    if kind == "bytes":
-        return data
-    if kind == "bytearray":
-        return bytearray(data)
-    if kind == "memoryview":
-        return memoryview(data)
-    mapping = mmap.mmap(-1, len(data))
-    mapping.write(data)
-    return mapping
 
 
 @pytest.mark.parametrize("kind", ["str", "bytes", "bytearray", "memoryview", "mmap"])
