@@ -286,6 +286,21 @@ def test_a_duplicate_id_is_reported_at_the_later_item(feed):
     assert [(example["item"], example["id"]) for example in examples] == [(2, "A"), (3, "A")]
 
 
+@pytest.mark.parametrize("feed", FEEDS)
+def test_duplicate_ids_are_found_among_thousands(feed):
+    # Enough ids to make the set grow several times, of lengths around its eight-byte words,
+    # with near twins that differ in their last byte only.
+    ids = [f"ID-{n:0{n % 13}d}" for n in range(3000)]
+    repeated = [ids[7], ids[1500], ids[2999], ids[0]]
+    fares = [clean_fare(feed, tessaro_id=name) for name in ids + repeated + [ids[5] + "x"]]
+    report = made_and_checked(feed, fares)
+    examples = report.rules["duplicate-id"]["examples"]
+    assert report.rules["duplicate-id"]["count"] == len(repeated)
+    assert [(example["item"], example["id"]) for example in examples] == [
+        (3000 + at, name) for at, name in enumerate(repeated)
+    ]
+
+
 @pytest.mark.parametrize("feed", FLIGHT_FEEDS)
 def test_the_envelope_counts_once_for_the_title_and_once_for_the_link(feed):
     report = made_and_checked(

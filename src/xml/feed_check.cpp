@@ -3,39 +3,23 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 
+#include "base/huge_page_allocator.hpp"
 #include "xml/value_rules.hpp"
 #include "xml/well_formed.hpp"
 
 namespace vesk::xml {
 
-// The ids given so far: their bytes one after another in one buffer, found through an
-// open-addressing table of hashes and offsets. Unlike a set of strings, an id costs no allocation
-// of its own, which a catalogue of a million items would pay a million times.
+// The ids given so far: each one's size and bytes one after another in one buffer, found through
+// an open-addressing table of 8-byte slots (a tag of the id's hash and its place in the buffer).
+// Unlike a set of strings, an id costs no allocation of its own, which a catalogue of a million
+// items would pay a million times; small slots keep the table in cache as long as may be, and the
+// slot of an item's id is fetched while its other rules are checked.
 class FeedCheck::IdSet {
 public:
-    // Adds `id`; false when it was there already.
-    bool insert(std::string_view id) {
-        if (2 * (size_ + 1) > slots_.size()) grow();
-        const std::uint64_t hash = hash_of(id) | 1;  // 0 marks a free slot
-        for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
-            Slot& slot = slots_[at];
-            if (slot.hash == 0) {
-                slot = {hash, texts_.size(), id.size()};
-                texts_.append(id);
-                ++size_;
-                return true;
-            }
-            if (slot.hash == hash &&
-                std::string_view(texts_).substr(slot.offset, slot.size) == id) {
-                return false;
-            }
-        }
-    }
-
-private:
-    // Ids are short: eight bytes at a time, each mixed in by a multiplication.
     static std::uint64_t hash_of(std::string_view id) {
+        // Ids are short: eight bytes at a time, each mixed in by a multiplication.
         constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ULL;
         std::uint64_t hash = id.size() * multiplier;
         std::size_t at = 0;
@@ -52,25 +36,70 @@ private:
         return hash ^ (hash >> 32);
     }
 
-    struct Slot {
-        std::uint64_t hash = 0;
-        std::size_t offset = 0;
-        std::size_t size = 0;
-    };
+    // Asks for the slot where the id of this hash is looked for first, ahead of insert().
+    void prefetch(std::uint64_t hash) const {
+        __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    }
 
-    void grow() {
-        std::vector<Slot> old(std::max<std::size_t>(1024, 2 * slots_.size()));
-        old.swap(slots_);
-        for (const Slot& slot : old) {
-            if (slot.hash == 0) continue;
-            std::size_t at = slot.hash & (slots_.size() - 1);
-            while (slots_[at].hash != 0) at = (at + 1) & (slots_.size() - 1);
-            slots_[at] = slot;
+    // Adds `id`, whose hash is `hash`; false when it was there already.
+    bool insert(std::string_view id, std::uint64_t hash) {
+        if (2 * (size_ + 1) > slots_.size()) grow();
+        const std::uint64_t tag = tag_of(hash);
+        for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+            const std::uint64_t slot = slots_[at];
+            if (slot == 0) {
+                slots_[at] = tag | append(id);
+                ++size_;
+                return true;
+            }
+            if ((slot & ~offset_mask) == tag && stored(slot & offset_mask) == id) return false;
         }
     }
 
-    std::vector<Slot> slots_;
-    std::string texts_;
+private:
+    // A slot holds the tag in its top 24 bits (never 0) and the offset of the id's entry in its
+    // low 40; a slot of 0 is free.
+    static constexpr unsigned offset_bits = 40;
+    static constexpr std::uint64_t offset_mask = (std::uint64_t{1} << offset_bits) - 1;
+    static std::uint64_t tag_of(std::uint64_t hash) {
+        return ((hash >> offset_bits) | 1) << offset_bits;
+    }
+
+    // An entry: the id's size in 4 bytes, then its bytes.
+    std::uint64_t append(std::string_view id) {
+        const std::size_t offset = texts_.size();
+        if (id.size() > UINT32_MAX || offset + 4 + id.size() > offset_mask) {
+            throw std::length_error("the ids of a document exceed what the check can hold");
+        }
+        const auto size = static_cast<std::uint32_t>(id.size());
+        const auto* size_bytes = reinterpret_cast<const char*>(&size);
+        texts_.insert(texts_.end(), size_bytes, size_bytes + 4);
+        texts_.insert(texts_.end(), id.begin(), id.end());
+        return offset;
+    }
+    std::string_view stored(std::size_t offset) const {
+        std::uint32_t size;
+        std::memcpy(&size, texts_.data() + offset, 4);
+        return {texts_.data() + offset + 4, size};
+    }
+
+    // Doubles the table, placing every id again from the buffer, in the order they came.
+    void grow() {
+        slots_.assign(2 * slots_.size(), 0);
+        for (std::size_t offset = 0; offset < texts_.size();) {
+            const std::string_view id = stored(offset);
+            const std::uint64_t hash = hash_of(id);
+            std::size_t at = hash & (slots_.size() - 1);
+            while (slots_[at] != 0) at = (at + 1) & (slots_.size() - 1);
+            slots_[at] = tag_of(hash) | offset;
+            offset += 4 + id.size();
+        }
+    }
+
+    template <class T>
+    using Table = std::vector<T, base::HugePageAllocator<T>>;
+    Table<std::uint64_t> slots_ = Table<std::uint64_t>(1024);
+    Table<char> texts_;
     std::size_t size_ = 0;
 };
 
@@ -121,7 +150,23 @@ FeedCheck::FeedCheck(const FeedRules& rules, std::size_t shards)
       shards_(shards),
       shard_items_(std::max<std::size_t>(shards, 1)),
       unwritten_(std::max<std::size_t>(shards, 1)),
-      ids_(std::make_unique<IdSet>()) {}
+      ids_(std::make_unique<IdSet>()) {
+    for (const FieldRule& field : rules_.fields) {
+        if (field.checks == 0) continue;
+        const std::uint16_t kind = field.checks & ~checks::required;
+        CheckedField checked{&field, ValueCheck::FilledOnly, (field.checks & checks::required) != 0,
+                             field.wrapper_tags > 0};
+        if (kind == checks::airport_code) checked.kind = ValueCheck::AirportCode;
+        if (kind == checks::price) checked.kind = ValueCheck::Price;
+        if (kind == checks::currency) checked.kind = ValueCheck::Currency;
+        if (kind == checks::price_with_currency) checked.kind = ValueCheck::PriceWithCurrency;
+        if (kind == checks::link) checked.kind = ValueCheck::Link;
+        if (kind == checks::id) checked.kind = ValueCheck::Id;
+        if (kind == checks::departure_date) checked.kind = ValueCheck::DepartureDate;
+        if (kind == checks::return_date) checked.kind = ValueCheck::ReturnDate;
+        checked_.push_back(checked);
+    }
+}
 
 FeedCheck::~FeedCheck() = default;
 
@@ -155,6 +200,11 @@ void FeedCheck::check_envelope(std::string_view title, std::string_view link) {
 
 void FeedCheck::check_item(std::span<const std::string_view> texts, std::string_view written,
                            std::size_t shard) {
+    // The id's slot is fetched from memory while the other rules are checked.
+    const FieldRule& id_field = rules_.fields[rules_.id_field];
+    const std::string_view id = id_field.value_of(texts[id_field.index]);
+    const std::uint64_t id_hash = IdSet::hash_of(id);
+    ids_->prefetch(id_hash);
     Verdict verdict;
     if (!rules_.plain_item(written, texts)) {
         for (const FieldRule& field : rules_.fields) {
@@ -167,13 +217,13 @@ void FeedCheck::check_item(std::span<const std::string_view> texts, std::string_
         }
     }
     std::optional<std::string_view> departure;  // a valid departure date, for the return's order
-    for (const FieldRule& field : rules_.fields) {
-        const std::uint16_t checks = field.checks;
-        if (checks == 0) continue;
-        const std::string_view value = field.value_of(texts[field.index]);
-        if (checks & checks::price_with_currency) {
+    for (const CheckedField& checked : checked_) {
+        const FieldRule& field = *checked.field;
+        const std::string_view text = texts[field.index];
+        const std::string_view value = checked.wrapped ? field.value_of(text) : text;
+        if (checked.kind == ValueCheck::PriceWithCurrency) {
             const auto [amount, currency] = value_rules::split_price(value);
-            if ((checks & checks::required) && (amount.empty() || currency.empty())) {
+            if (checked.required && (amount.empty() || currency.empty())) {
                 verdict.mark(Rule::Empty, field, value);
             }
             if (!amount.empty() && !value_rules::is_price_amount(amount)) {
@@ -185,39 +235,47 @@ void FeedCheck::check_item(std::span<const std::string_view> texts, std::string_
             continue;
         }
         if (value.empty()) {
-            if (checks & checks::required) verdict.mark(Rule::Empty, field, value);
+            if (checked.required) verdict.mark(Rule::Empty, field, value);
             continue;
         }
-        if ((checks & checks::airport_code) && !value_rules::is_airport_code(value)) {
-            verdict.mark(Rule::AirportCode, field, value);
-        }
-        if ((checks & checks::price) && !value_rules::is_price_amount(value)) {
-            verdict.mark(Rule::Price, field, value);
-        }
-        if ((checks & checks::currency) && !value_rules::is_currency_code(value)) {
-            verdict.mark(Rule::Currency, field, value);
-        }
-        if ((checks & checks::link) && !value_rules::is_link(value, rules_.max_link_length)) {
-            verdict.mark(Rule::Url, field, value);
-        }
-        if ((checks & checks::id) && !ids_->insert(value)) {
-            verdict.mark(Rule::DuplicateId, field, value);
-        }
-        if (checks & checks::departure_date) {
-            if (value_rules::is_date(value)) {
-                departure = value;
-            } else {
-                verdict.mark(Rule::Date, field, value);
-            }
-        }
-        if (checks & checks::return_date) {
-            // YYYY-MM-DD texts order as their dates do.
-            if (!value_rules::is_date(value) || (departure && value < *departure)) {
-                verdict.mark(Rule::Date, field, value);
-            }
+        switch (checked.kind) {
+            case ValueCheck::AirportCode:
+                if (!value_rules::is_airport_code(value)) {
+                    verdict.mark(Rule::AirportCode, field, value);
+                }
+                break;
+            case ValueCheck::Price:
+                if (!value_rules::is_price_amount(value)) verdict.mark(Rule::Price, field, value);
+                break;
+            case ValueCheck::Currency:
+                if (!value_rules::is_currency_code(value))
+                    verdict.mark(Rule::Currency, field, value);
+                break;
+            case ValueCheck::Link:
+                if (!value_rules::is_link(value, rules_.max_link_length)) {
+                    verdict.mark(Rule::Url, field, value);
+                }
+                break;
+            case ValueCheck::Id:
+                if (!ids_->insert(value, id_hash)) verdict.mark(Rule::DuplicateId, field, value);
+                break;
+            case ValueCheck::DepartureDate:
+                if (value_rules::is_date(value)) {
+                    departure = value;
+                } else {
+                    verdict.mark(Rule::Date, field, value);
+                }
+                break;
+            case ValueCheck::ReturnDate:
+                // YYYY-MM-DD texts order as their dates do.
+                if (!value_rules::is_date(value) || (departure && value < *departure)) {
+                    verdict.mark(Rule::Date, field, value);
+                }
+                break;
+            case ValueCheck::PriceWithCurrency:
+            case ValueCheck::FilledOnly: break;
         }
     }
-    const std::string_view id = texts[rules_.fields[rules_.id_field].index];
     verdict.each([&](Rule rule, const FieldRule& field, std::string_view value) {
         count(rule, shard, id, field.report_name, value);
     });

@@ -102,6 +102,26 @@ private:
     std::vector<std::int64_t> shard_items_;  // one entry per shard, or one for the one document
     std::vector<bool> unwritten_;
     std::unique_ptr<IdSet> ids_;
+    // The fields with checks beyond markup and characters, each with the one kind of value it
+    // must hold (a field declares at most one, and whether it must be filled).
+    enum class ValueCheck : std::uint8_t {
+        FilledOnly,
+        AirportCode,
+        Price,
+        Currency,
+        PriceWithCurrency,
+        Link,
+        Id,
+        DepartureDate,
+        ReturnDate,
+    };
+    struct CheckedField {
+        const FieldRule* field;
+        ValueCheck kind;
+        bool required;
+        bool wrapped;  // its text may stand inside a wrapper of the feed's markup
+    };
+    std::vector<CheckedField> checked_;
 };
 
 }  // namespace vesk::xml

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -111,14 +112,32 @@ struct FeedRules {
     std::span<const FieldRule> fields;  // every text element of the item, in item order
     std::size_t field_count;            // every element of the item, numbers included
     std::size_t id_field;               // the entry of `fields` that holds the item's id
+    // The entries of `fields` that may stand inside a wrapper of the feed's markup.
+    std::array<std::size_t, 2> wrapped{};
+    std::size_t wrapped_count = 0;
+
+    constexpr FeedRules(std::string_view feed, std::size_t max_link_length,
+                        std::span<const FieldRule> fields, std::size_t field_count,
+                        std::size_t id_field)
+        : feed(feed),
+          max_link_length(max_link_length),
+          fields(fields),
+          field_count(field_count),
+          id_field(id_field) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].wrapper_tags == 0) continue;
+            if (wrapped_count == wrapped.size()) throw "more wrapped elements than foreseen";
+            wrapped[wrapped_count++] = i;
+        }
+    }
 
     // Whether the written text of an item with these field texts holds nothing but its own tags
     // and texts that neither break the document nor need escaping (see scan_markup).
     bool plain_item(std::string_view written, std::span<const std::string_view> texts) const {
         std::size_t tags = 2 * (field_count + 1);
-        for (const FieldRule& field : fields) {
-            if (field.wrapper_tags > 0 &&
-                field.value_of(texts[field.index]).size() != texts[field.index].size()) {
+        for (std::size_t i = 0; i < wrapped_count; ++i) {
+            const FieldRule& field = fields[wrapped[i]];
+            if (field.value_of(texts[field.index]).size() != texts[field.index].size()) {
                 tags += field.wrapper_tags;
             }
         }
@@ -160,6 +179,10 @@ consteval std::array<FieldRule, text_field_count<Item>> field_rules(
                     FieldRule rule{index, field.element, field.element, 0, {}, {}, 0};
                     for (const CheckedField& declared : checked) {
                         if (declared.element != field.element) continue;
+                        if (std::popcount(
+                                static_cast<unsigned>(declared.checks & ~checks::required)) > 1) {
+                            throw "an element holds one kind of value";
+                        }
                         rule.checks = declared.checks;
                         if (!declared.report_name.empty()) rule.report_name = declared.report_name;
                         rule.wrapper_open = declared.wrapper_open;
@@ -182,10 +205,14 @@ consteval std::array<FieldRule, text_field_count<Item>> field_rules(
 // The entry of `rules` that holds the item's id.
 template <std::size_t N>
 consteval std::size_t id_field(const std::array<FieldRule, N>& rules) {
+    std::size_t found = N;
     for (std::size_t i = 0; i < N; ++i) {
-        if (rules[i].checks & checks::id) return i;
+        if (!(rules[i].checks & checks::id)) continue;
+        if (found != N) throw "two elements hold the item's id";
+        found = i;
     }
-    throw "no element holds the item's id";
+    if (found == N) throw "no element holds the item's id";
+    return found;
 }
 
 }  // namespace vesk::xml
