@@ -1,6 +1,9 @@
-"""Leaks: every method and streaming function called 100,000 times in a fresh interpreter, with
-valid and with failing arguments, leaves the reference counts of its arguments as they were and the
-resident memory within 5 MB of what it was after a warm-up."""
+"""Leaks: every method and streaming function called 10,000 times in a fresh interpreter, with
+valid and with failing arguments, leaves the reference counts of its arguments as they were, and
+the bytes in use on the C heap, the number of Python's small-object blocks and the resident memory
+where they were after a warm-up (within what the measuring itself and the interpreter's caches
+take). The first two are counted exactly, so a leak of one small allocation per call shows as
+hundreds of kilobytes, and of one object per call as ten thousand blocks."""
 
 import ctypes
 import json
@@ -12,11 +15,13 @@ import pytest
 from fares import fares_text, flight_fare, json_text, package_fare
 from signatures import FLIGHT_BATCH_METHODS, METHOD_PARAMETERS, SINGLE_FLIGHT_METHODS
 
-ITERATIONS = 100_000
+ITERATIONS = 10_000
+HEAP_LIMIT = 64 * 1024
+BLOCKS_LIMIT = 1_000
 RSS_LIMIT = 5 * 1024 * 1024
 
-# AddressSanitizer keeps freed memory in quarantine, so resident memory says nothing about leaks
-# there; the reference counts still do, and a smaller number of calls shows any change of them.
+# AddressSanitizer keeps freed memory in quarantine and replaces both allocators, so memory says
+# nothing about leaks there; the reference counts still do, and fewer calls show any change.
 UNDER_ADDRESS_SANITIZER = hasattr(ctypes.CDLL(None), "__asan_init")
 if UNDER_ADDRESS_SANITIZER:
     ITERATIONS = 2_000
@@ -219,7 +224,7 @@ CASES = [
 # process. The module's records are all passed on to a handler that drops them, so the logging
 # bridge takes its full path on every call.
 PROBE = r"""
-import builtins, gc, json, logging, os, sys
+import builtins, ctypes, gc, json, logging, os, sys
 
 import vesk_fares_to_xml
 
@@ -291,6 +296,25 @@ def resident_bytes():
     with open("/proc/self/statm") as statm:
         return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
+# The bytes malloc has handed out and not taken back, over all its arenas (glibc's mallinfo2);
+# None where the C library has no such count.
+class MallocInfo(ctypes.Structure):
+    _fields_ = [
+        (name, ctypes.c_size_t)
+        for name in ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks",
+                     "uordblks", "fordblks", "keepcost")
+    ]
+
+libc = ctypes.CDLL(None)
+if hasattr(libc, "mallinfo2"):
+    libc.mallinfo2.restype = MallocInfo
+
+def heap_bytes():
+    if not hasattr(libc, "mallinfo2"):
+        return None
+    info = libc.mallinfo2()
+    return info.uordblks + info.hblkhd  # in the arenas, and in blocks of their own
+
 try:
     result = method(*args, **kwargs)
     outcome = type(result).__name__
@@ -302,10 +326,14 @@ for _ in range(1000):
 gc.collect()
 counts_before = [sys.getrefcount(value) for value in watched]
 resident_before = resident_bytes()
+heap_before = heap_bytes()
+blocks_before = sys.getallocatedblocks()
 for _ in range(iterations):
     call()
 gc.collect()
 resident_after = resident_bytes()
+heap_after = heap_bytes()
+blocks_after = sys.getallocatedblocks()
 counts_after = [sys.getrefcount(value) for value in watched]
 
 print(json.dumps({
@@ -316,6 +344,8 @@ print(json.dumps({
         if after != before
     ],
     "rss_growth": resident_after - resident_before,
+    "heap_growth": None if heap_before is None else heap_after - heap_before,
+    "blocks_growth": blocks_after - blocks_before,
 }))
 """
 
@@ -339,6 +369,13 @@ def test_repeated_calls_leak_nothing(call):
     assert measured["outcome"] == (call["raises"] or returned)
     assert measured["refcount_changes"] == []
     if not UNDER_ADDRESS_SANITIZER:
+        if measured["heap_growth"] is not None:
+            assert measured["heap_growth"] < HEAP_LIMIT, (
+                f"the C heap grew by {measured['heap_growth']} bytes"
+            )
+        assert measured["blocks_growth"] < BLOCKS_LIMIT, (
+            f"{measured['blocks_growth']} more small-object blocks"
+        )
         assert measured["rss_growth"] < RSS_LIMIT, (
             f"resident memory grew by {measured['rss_growth']} bytes"
         )
