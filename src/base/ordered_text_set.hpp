@@ -2,37 +2,36 @@
 // built from it read the same from one run to the next.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_set>
-#include <vector>
 
-#include "base/text_map.hpp"
+#include "base/text_index.hpp"
 
 namespace vesk::base {
 
 class OrderedTextSet {
 public:
     void insert(std::string_view text) {
-        if (entries_.find(text) != entries_.end()) return;
-        order_.push_back(&*entries_.emplace(text).first);
+        if (index_.find(text) != TextIndex::npos) return;
+        index_.insert(texts_.emplace_back(text));  // a deque's elements never move
     }
 
-    bool empty() const noexcept { return order_.empty(); }
+    bool empty() const noexcept { return texts_.empty(); }
 
     // The entries in arrival order, joined by `separator`.
     std::string join(std::string_view separator) const {
         std::string joined;
-        for (std::size_t i = 0; i < order_.size(); ++i) {
+        for (std::size_t i = 0; i < texts_.size(); ++i) {
             if (i > 0) joined.append(separator);
-            joined.append(*order_[i]);
+            joined.append(texts_[i]);
         }
         return joined;
     }
 
 private:
-    std::unordered_set<std::string, TextHash, std::equal_to<>> entries_;  // nodes never move
-    std::vector<const std::string*> order_;
+    std::deque<std::string> texts_;
+    TextIndex index_;  // of the texts above
 };
 
 }  // namespace vesk::base

@@ -26,9 +26,11 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/log.hpp"
 #include "base/ordered_text_set.hpp"
+#include "base/text_index.hpp"
 #include "base/text_map.hpp"
 #include "feed/batch.hpp"
 #include "feed/batch_items.hpp"
@@ -72,10 +74,13 @@ public:
 
     FlightFares(const base::TextMap& image_mapping, std::string_view default_image_url,
                 std::string_view landing_page, bool escaping)
-        : image_mapping_(image_mapping),
-          default_image_url_(default_image_url),
-          links_(landing_page),
-          escaping_(escaping) {}
+        : default_image_url_(default_image_url), links_(landing_page), escaping_(escaping) {
+        images_.reserve(image_mapping.size());
+        for (const auto& [key, image] : image_mapping) {
+            image_keys_.insert(key);
+            images_.push_back(image);
+        }
+    }
 
     static void append_envelope_head(std::string& out, std::string_view title,
                                      std::string_view domain) {
@@ -117,10 +122,10 @@ private:
     void complete(typename Feed::Item& item, const models::json_model::FareObject& fare) {
         item.assign_fare_object(fare);
         links_.fill(Feed::link(item), fare);  // the link is made straight in the item
-        const auto image = image_mapping_.find(std::string_view(Feed::image_key(item)));
+        const std::size_t image = image_keys_.find(Feed::image_key(item));
         Feed::before_image(item, default_image_url_);
-        if (image != image_mapping_.end()) {
-            item.set_image_url(image->second);
+        if (image != base::TextIndex::npos) {
+            item.set_image_url(images_[image]);
         } else {
             with_no_images_.insert(Feed::missing_image_entry(item));
             item.set_image_url(default_image_url_);
@@ -131,7 +136,10 @@ private:
         }
     }
 
-    const base::TextMap& image_mapping_;
+    // The image mapping, found by key: each key's image at its number. The mapping outlives the
+    // batch.
+    base::TextIndex image_keys_;
+    std::vector<std::string_view> images_;
     std::string_view default_image_url_;
     LandingPage links_;
     bool escaping_;

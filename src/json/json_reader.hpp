@@ -148,8 +148,12 @@ private:
     // run is checked on the way and ends at the first byte of a sequence that is not UTF-8.
     [[gnu::always_inline]] std::size_t plain_run_end(std::size_t index) const {
         if (!check_utf8_) return scan::plain_run_end(text_, index);
+        // Most strings are ASCII: their run ends here, without a call.
+        index = scan::plain_run_end<true>(text_, index);
+        if (index == text_.size() || static_cast<unsigned char>(text_[index]) < 0x80) return index;
         return checked_run_end(index);
     }
+    // The rest of a checked run from a byte above 0x7F.
     std::size_t checked_run_end(std::size_t index) const;
     // At the first byte of a sequence that is not UTF-8, in a text of unchecked UTF-8.
     [[gnu::cold]] bool invalid_utf8_error();

@@ -54,11 +54,11 @@ void TextStore::clear() {
 
 std::size_t Reader::checked_run_end(std::size_t index) const {
     while (true) {
-        index = scan::plain_run_end<true>(text_, index);
-        if (index == text_.size() || static_cast<unsigned char>(text_[index]) < 0x80) return index;
         const text::utf8::Sequence sequence = text::utf8::decode(text_.substr(index));
         if (!sequence.valid) return index;
         index += sequence.length;
+        index = scan::plain_run_end<true>(text_, index);
+        if (index == text_.size() || static_cast<unsigned char>(text_[index]) < 0x80) return index;
     }
 }
 

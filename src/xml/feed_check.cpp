@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "base/huge_page_allocator.hpp"
+#include "base/text_index.hpp"
 #include "xml/value_rules.hpp"
 #include "xml/well_formed.hpp"
 
@@ -18,23 +18,7 @@ namespace vesk::xml {
 // slot of an item's id is fetched while its other rules are checked.
 class FeedCheck::IdSet {
 public:
-    static std::uint64_t hash_of(std::string_view id) {
-        // Ids are short: eight bytes at a time, each mixed in by a multiplication.
-        constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ULL;
-        std::uint64_t hash = id.size() * multiplier;
-        std::size_t at = 0;
-        for (; at + 8 <= id.size(); at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, id.data() + at, 8);
-            hash = std::rotl((hash ^ word) * multiplier, 29);
-        }
-        if (at < id.size()) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, id.data() + at, id.size() - at);
-            hash = std::rotl((hash ^ word) * multiplier, 29);
-        }
-        return hash ^ (hash >> 32);
-    }
+    static std::uint64_t hash_of(std::string_view id) { return base::short_text_hash(id); }
 
     // Asks for the slot where the id of this hash is looked for first, ahead of insert().
     void prefetch(std::uint64_t hash) const {
@@ -96,10 +80,8 @@ private:
         }
     }
 
-    template <class T>
-    using Table = std::vector<T, base::HugePageAllocator<T>>;
-    Table<std::uint64_t> slots_ = Table<std::uint64_t>(1024);
-    Table<char> texts_;
+    std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(1024);
+    std::vector<char> texts_;
     std::size_t size_ = 0;
 };
 
@@ -290,7 +272,7 @@ void FeedCheck::count_left_out(std::span<const std::string_view> texts, const Fi
 }
 
 Report FeedCheck::report() const {
-    Report report{rules_.feed, items_, 0, 0, {}};
+    Report report{rules_.feed, items_, 0, 0, {}, std::nullopt};
     for (std::size_t rule = 0; rule < rule_count; ++rule) {
         const Tally& tally = tallies_[rule];
         if (tally.count == 0) continue;
