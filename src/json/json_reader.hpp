@@ -100,6 +100,16 @@ private:
     void eat() { ++index_; }
     // The byte after any blanks, or -1 at the end. Inline: it runs before every token.
     [[gnu::always_inline]] int skip_whitespace() {
+        if (index_ + 1 < text_.size()) {
+            const auto c = static_cast<unsigned char>(text_[index_]);
+            if (c > ' ') return c;
+            // Most writers put one blank after a comma or a colon, and nothing else.
+            const auto next = static_cast<unsigned char>(text_[index_ + 1]);
+            if (c == ' ' && next > ' ') {
+                ++index_;
+                return next;
+            }
+        }
         while (index_ < text_.size()) {
             const auto c = static_cast<unsigned char>(text_[index_]);
             if (c > ' ' || (c != ' ' && c != '\n' && c != '\t' && c != '\r')) return c;
