@@ -1,6 +1,11 @@
 #include "xml/document_check.hpp"
 
 #include <algorithm>
+#include <bit>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "text/debug_text.hpp"
 #include "text/number_text.hpp"
@@ -21,6 +26,33 @@ std::size_t departure(std::string_view text, std::string_view expected) {
     return static_cast<std::size_t>(in_text - text.begin());
 }
 
+// Where `markup` (which begins with "<") next stands in `text` from `at` on, or npos. The texts
+// between an item's tags are short: the next "<" is looked for 16 bytes at a time inline, where
+// std::string_view::find would call memchr for each of them.
+std::size_t find_markup(std::string_view text, std::string_view markup, std::size_t at) {
+    while (at < text.size()) {
+        std::size_t angle = at;
+#ifdef __SSE2__
+        const __m128i wanted = _mm_set1_epi8('<');
+        for (; text.size() - angle >= 16; angle += 16) {
+            const __m128i block =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + angle));
+            const auto found =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+            if (found != 0) {
+                angle += static_cast<std::size_t>(std::countr_zero(found));
+                break;
+            }
+        }
+#endif
+        while (angle < text.size() && text[angle] != '<') ++angle;
+        if (angle == text.size()) return std::string_view::npos;
+        if (text.substr(angle).starts_with(markup)) return angle;
+        at = angle + 1;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 DocumentCheck::DocumentCheck(const DocumentShape& shape, FeedCheck& check)
@@ -32,6 +64,7 @@ DocumentCheck::DocumentCheck(const DocumentShape& shape, FeedCheck& check)
     }
     markup_.push_back("</" + shape_.elements.back() + "></" + shape_.root + ">");
     later_opening_ = shape_.separator + markup_.front();
+    item_end_.emplace(markup_.back().begin(), markup_.back().end());
 }
 
 bool DocumentCheck::take(std::string_view piece) {
@@ -166,13 +199,17 @@ DocumentCheck::Step DocumentCheck::read_item(bool at_end) {
     // Each text ends where its end tag and the next tag stand, and none reaches past the item's
     // end: a text of another document's shape is refused there rather than read across items.
     const std::string& last = markup_.back();
-    const std::size_t item_end = text.find(last, opening.size());
+    const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(opening.size()),
+                                   text.end(), *item_end_);
+    const std::size_t item_end = found == text.end()
+                                     ? std::string_view::npos
+                                     : static_cast<std::size_t>(found - text.begin());
     if (item_end == std::string_view::npos && !at_end) return Step::NeedMore;
     const std::string_view item =
         text.substr(0, item_end == std::string_view::npos ? text.size() : item_end + last.size());
     std::size_t at = opening.size();
     for (std::size_t k = 1; k < markup_.size(); ++k) {
-        const std::size_t end = item.find(markup_[k], at);
+        const std::size_t end = find_markup(item, markup_[k], at);
         if (end == std::string_view::npos) {
             return refuse(start_ + at,
                           "expected a text and " + text::debug_text::debug_quoted(markup_[k]));

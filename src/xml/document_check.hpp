@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ DocumentShape document_shape(AppendHead append_head, AppendTail append_tail,
 class DocumentCheck {
 public:
     DocumentCheck(const DocumentShape& shape, FeedCheck& check);
+    DocumentCheck(const DocumentCheck&) = delete;
+    DocumentCheck& operator=(const DocumentCheck&) = delete;
 
     // Reads the next piece of the document. False when the document is refused (see error()).
     [[nodiscard]] bool take(std::string_view piece);
@@ -92,6 +95,9 @@ private:
     std::vector<std::string_view> texts_;
     std::vector<std::string> markup_;  // "<root><e1>", "</e1><e2>", ..., "</eN></root>"
     std::string later_opening_;        // the separator, then markup_.front()
+    // Finds an item's end, markup_.back(), skipping along by its length where a search for its
+    // first byte would stop at every tag of the item.
+    std::optional<std::boyer_moore_horspool_searcher<std::string::const_iterator>> item_end_;
     std::string error_;
 
     // Counts the lines and columns of `passed`, which text_[0] is about to follow.

@@ -199,6 +199,7 @@ void FeedCheck::check_item(std::span<const std::string_view> texts, std::string_
         }
     }
     std::optional<std::string_view> departure;  // a valid departure date, for the return's order
+    const FieldRule* id_to_add = nullptr;          // the id field, when it holds an id
     for (const CheckedField& checked : checked_) {
         const FieldRule& field = *checked.field;
         const std::string_view text = texts[field.index];
@@ -239,7 +240,7 @@ void FeedCheck::check_item(std::span<const std::string_view> texts, std::string_
                 }
                 break;
             case ValueCheck::Id:
-                if (!ids_->insert(value, id_hash)) verdict.mark(Rule::DuplicateId, field, value);
+                id_to_add = &field;  // last, when its slot has come from memory
                 break;
             case ValueCheck::DepartureDate:
                 if (value_rules::is_date(value)) {
@@ -257,6 +258,9 @@ void FeedCheck::check_item(std::span<const std::string_view> texts, std::string_
             case ValueCheck::PriceWithCurrency:
             case ValueCheck::FilledOnly: break;
         }
+    }
+    if (id_to_add != nullptr && !ids_->insert(id, id_hash)) {
+        verdict.mark(Rule::DuplicateId, *id_to_add, id);
     }
     verdict.each([&](Rule rule, const FieldRule& field, std::string_view value) {
         count(rule, shard, id, field.report_name, value);
