@@ -199,7 +199,7 @@ void FeedCheck::check_item(std::span<const std::string_view> texts, std::string_
         }
     }
     std::optional<std::string_view> departure;  // a valid departure date, for the return's order
-    const FieldRule* id_to_add = nullptr;          // the id field, when it holds an id
+    const FieldRule* id_to_add = nullptr;       // the id field, when it holds an id
     for (const CheckedField& checked : checked_) {
         const FieldRule& field = *checked.field;
         const std::string_view text = texts[field.index];
