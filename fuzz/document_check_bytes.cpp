@@ -81,6 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     xml::DocumentCheck in_pieces(traits.shape(), piece_check);
     const bool accepted_in_pieces = fuzz::check_in_pieces(in_pieces, document, sizes);
 
+    // Given as the last piece, the document reads as it does given and then finished.
+    xml::FeedCheck last_check(traits.rules());
+    xml::DocumentCheck as_last(traits.shape(), last_check);
+    const bool accepted_as_last = as_last.take_last(document);
+    fuzz::require(accepted_as_last == accepted && as_last.error() == whole.error(),
+                  "a document given as the last piece reads as one given and then finished",
+                  as_last.error() + " <> " + whole.error());
+    if (accepted) {
+        fuzz::require_same_report(last_check.report(), whole_check.report(),
+                                  "a document given as the last piece has the same report",
+                                  traits.name);
+    }
+
     fuzz::require(accepted == accepted_in_pieces,
                   "a document is accepted or refused however it is cut into pieces",
                   accepted ? in_pieces.error() : whole.error());

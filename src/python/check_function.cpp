@@ -112,13 +112,13 @@ PyObject* check_feed(PyObject* /*module*/, PyObject* const* args, Py_ssize_t nar
             std::string_view text;
             if (!str::utf8_of_str(document, storage, text)) return nullptr;
             const ReleasedGil released(true);
-            accepted = reader.take(text) && reader.finish();
+            accepted = reader.take_last(text);
         } else if (PyObject_CheckBuffer(document)) {
             HeldBuffer buffer;
             if (!buffer.hold(document)) return nullptr;
             // Another thread could change a writable buffer under the reader.
             const ReleasedGil released(buffer.read_only());
-            accepted = reader.take(buffer.text()) && reader.finish();
+            accepted = reader.take_last(buffer.text());
         } else {
             const OwnedRef read = OwnedRef::steal(PyObject_GetAttrString(document, "read"));
             if (!read || !PyCallable_Check(read.get())) {

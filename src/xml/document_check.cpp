@@ -88,6 +88,18 @@ bool DocumentCheck::finish() {
     return read(/*at_end=*/true) != Step::Refused;
 }
 
+bool DocumentCheck::take_last(std::string_view piece) {
+    if (!error_.empty()) return false;
+    if (pending_.empty()) {
+        text_ = piece;
+    } else {
+        pending_.append(piece);
+        text_ = pending_;
+    }
+    start_ = 0;
+    return read(/*at_end=*/true) != Step::Refused;
+}
+
 void DocumentCheck::keep_rest() {
     count_position(text_.substr(0, start_));
     if (text_.data() == pending_.data()) {

@@ -66,6 +66,10 @@ public:
     // After the last piece. False when the document is refused.
     [[nodiscard]] bool finish();
 
+    // The last piece, or the whole document: take(piece) and finish() in one, without keeping
+    // anything of it for a next piece (so positions are counted only for a refusal).
+    [[nodiscard]] bool take_last(std::string_view piece);
+
     // Why the document was refused, ending " at line L column C".
     const std::string& error() const noexcept { return error_; }
 
