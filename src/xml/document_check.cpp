@@ -69,13 +69,7 @@ DocumentCheck::DocumentCheck(const DocumentShape& shape, FeedCheck& check)
 
 bool DocumentCheck::take(std::string_view piece) {
     if (!error_.empty()) return false;
-    if (pending_.empty()) {
-        text_ = piece;
-    } else {
-        pending_.append(piece);
-        text_ = pending_;
-    }
-    start_ = 0;
+    add_piece(piece);
     if (read(/*at_end=*/false) == Step::Refused) return false;
     keep_rest();
     return true;
@@ -90,6 +84,11 @@ bool DocumentCheck::finish() {
 
 bool DocumentCheck::take_last(std::string_view piece) {
     if (!error_.empty()) return false;
+    add_piece(piece);
+    return read(/*at_end=*/true) != Step::Refused;
+}
+
+void DocumentCheck::add_piece(std::string_view piece) {
     if (pending_.empty()) {
         text_ = piece;
     } else {
@@ -97,7 +96,6 @@ bool DocumentCheck::take_last(std::string_view piece) {
         text_ = pending_;
     }
     start_ = 0;
-    return read(/*at_end=*/true) != Step::Refused;
 }
 
 void DocumentCheck::keep_rest() {

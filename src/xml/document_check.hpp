@@ -106,6 +106,8 @@ private:
 
     // Counts the lines and columns of `passed`, which text_[0] is about to follow.
     void count_position(std::string_view passed);
+    // Makes `piece`, after what an earlier piece left unchecked, the text to read from its start.
+    void add_piece(std::string_view piece);
     // Keeps what is left unchecked in pending_ for the next piece.
     void keep_rest();
 };
