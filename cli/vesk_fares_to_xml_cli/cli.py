@@ -260,11 +260,7 @@ def write_feed(options, make, settle):
         settle(result)
         return result, out.count, None, True
     compress = compressor(options)
-    try:
-        target = AtomicFile(options.output)
-    except OSError as error:
-        raise UsageError(f"cannot write the output {options.output!r}: {error.strerror}") from error
-    with target:
+    with created_for_output(options, AtomicFile, options.output) as target:
         # Compressed on the writer thread, beside the making of the feed.
         sink = target if compress is None else compress(target, _name_inside_gzip(options.output))
         with BackgroundWriter([sink]) as background:
@@ -278,15 +274,36 @@ def write_feed(options, make, settle):
         return result, out.count, None if compress is None else target.size, kept
 
 
+@contextlib.contextmanager
+def created_for_output(options, kind, *arguments, **keywords):
+    """The temporary files of the output, kind(*arguments, **keywords), removed when the block
+    ends unless committed: a signal that comes while they are made is acted on only once they
+    are there to be removed, so that none is left behind. A file that cannot be made is a usage
+    error."""
+    files = None
+    try:
+        with signals_deferred():
+            try:
+                files = kind(*arguments, **keywords)
+            except OSError as error:
+                raise UsageError(
+                    f"cannot write the output {options.output!r}: {error.strerror}"
+                ) from error
+            files.__enter__()
+        yield files
+    except BaseException:
+        if files is not None:
+            files.__exit__(*sys.exc_info())
+        raise
+    files.__exit__(None, None, None)
+
+
 def write_shards(options, make, settle):
     """write_feed for a set of shards: every shard file is written under a temporary name, all of
     them take their targets' places once the whole set is written, and the manifest last."""
     compress = compressor(options)
-    try:
-        shards = ShardSet(shard_paths(options.output, options.shards), compressor=compress)
-    except OSError as error:
-        raise UsageError(f"cannot write the output {options.output!r}: {error.strerror}") from error
-    with shards:
+    paths = shard_paths(options.output, options.shards)
+    with created_for_output(options, ShardSet, paths, compressor=compress) as shards:
         result = make(shards.writables)
         shards.close()
         kept = settle(result)
