@@ -1,14 +1,17 @@
 """The command's atomic files: a set of them within a bounded number of open descriptors, each
 flushed to disk as it grows, its SHA-256 kept as written, and a fixed temporary name overwriting
-what an earlier attempt left."""
+what an earlier attempt left, and none left behind by a signal that comes while it is made."""
 
 import hashlib
 import os
+import signal
 
 import pytest
 
 from vesk_fares_to_xml_cli import output
 from vesk_fares_to_xml_cli.output import AtomicFile, OpenFiles
+from vesk_fares_to_xml_cli.program import exit_on_termination, made_and_entered
+from vesk_fares_to_xml_cli.report_output import ReportTarget
 
 
 def open_temporary_files():
@@ -77,3 +80,28 @@ def test_a_file_put_in_place_or_discarded_takes_no_more_bytes(tmp_path, end):
     with pytest.raises(ValueError, match="the file was put in place or discarded"):
         file.write(b"more")
     assert [path.name for path in tmp_path.iterdir()] == (["feed.xml"] if end == "commit" else [])
+
+
+@pytest.mark.parametrize(
+    "signal_number, raised",
+    [(signal.SIGINT, KeyboardInterrupt), (signal.SIGTERM, SystemExit)],
+    ids=["ctrl-c", "termination"],
+)
+@pytest.mark.parametrize("kind", [AtomicFile, ReportTarget], ids=["output", "report"])
+def test_a_signal_while_a_temporary_file_is_made_leaves_nothing_behind(
+    tmp_path, kind, signal_number, raised
+):
+    def make():
+        made = kind(str(tmp_path / "feed.xml"))
+        signal.raise_signal(signal_number)
+        return made
+
+    previous = signal.getsignal(signal.SIGTERM)
+    exit_on_termination()
+    try:
+        with pytest.raises(raised):
+            with made_and_entered(make):
+                pytest.fail("the signal was not acted on before the block")
+    finally:
+        signal.signal(signal.SIGTERM, previous)
+    assert os.listdir(tmp_path) == []

@@ -29,6 +29,7 @@ from .program import (
     PROGRAM,
     UsageError,
     exit_on_termination,
+    made_and_entered,
 )
 from .report_output import ReportTarget, counted, outcome, rule_lines, would_replace
 
@@ -109,18 +110,22 @@ def main(argv):
         document = Document(options.document)
     except UsageError as error:
         parser.error(str(error))
-    try:
-        target = None if options.report is None else ReportTarget(options.report)
-    except OSError as error:
-        document.close()
-        parser.error(f"cannot write the report {options.report!r}: {error.strerror}")
     exit_on_termination()
+    target = None
+
+    def made_report_target():
+        try:
+            return ReportTarget(options.report)
+        except OSError as error:
+            raise UsageError(
+                f"cannot write the report {options.report!r}: {error.strerror}"
+            ) from error
 
     try:
         with contextlib.ExitStack() as cleanup:
             cleanup.callback(document.close)
-            if target is not None:
-                cleanup.enter_context(target)
+            if options.report is not None:
+                target = cleanup.enter_context(made_and_entered(made_report_target))
             try:
                 report = vesk_fares_to_xml.check_feed(options.feed, document.source)
             except ValueError as error:
@@ -142,6 +147,8 @@ def main(argv):
                 except OSError as error:
                     print(f"{PROGRAM} check: error: {error}", file=sys.stderr)
                     return EXIT_FAILED
+    except UsageError as error:
+        parser.error(str(error))
     except KeyboardInterrupt:
         print(f"{PROGRAM} check: interrupted", file=sys.stderr)
         return EXIT_INTERRUPTED

@@ -36,6 +36,7 @@ from .program import (
     PROGRAM,
     UsageError,
     exit_on_termination,
+    made_and_entered,
     signals_deferred,
     signals_kept_for_the_main_thread,
 )
@@ -274,28 +275,19 @@ def write_feed(options, make, settle):
         return result, out.count, None if compress is None else target.size, kept
 
 
-@contextlib.contextmanager
 def created_for_output(options, kind, *arguments, **keywords):
-    """The temporary files of the output, kind(*arguments, **keywords), removed when the block
-    ends unless committed: a signal that comes while they are made is acted on only once they
-    are there to be removed, so that none is left behind. A file that cannot be made is a usage
-    error."""
-    files = None
-    try:
-        with signals_deferred():
-            try:
-                files = kind(*arguments, **keywords)
-            except OSError as error:
-                raise UsageError(
-                    f"cannot write the output {options.output!r}: {error.strerror}"
-                ) from error
-            files.__enter__()
-        yield files
-    except BaseException:
-        if files is not None:
-            files.__exit__(*sys.exc_info())
-        raise
-    files.__exit__(None, None, None)
+    """The temporary files of the output, kind(*arguments, **keywords), made and entered as
+    made_and_entered does. A file that cannot be made is a usage error."""
+
+    def make():
+        try:
+            return kind(*arguments, **keywords)
+        except OSError as error:
+            raise UsageError(
+                f"cannot write the output {options.output!r}: {error.strerror}"
+            ) from error
+
+    return made_and_entered(make)
 
 
 def write_shards(options, make, settle):
@@ -364,10 +356,6 @@ def main(argv=None):
         fares = FaresInput(options.input, input_format)
     except UsageError as error:
         parser.error(str(error))
-    try:
-        report_target = None if options.report is None else ReportTarget(options.report)
-    except OSError as error:
-        parser.error(f"cannot write the report {options.report!r}: {error.strerror}")
 
     handler = logging.StreamHandler(sys.stderr)
     handler.setFormatter(_ShortMessages("%(levelname)s %(name)s: %(message)s"))
@@ -380,12 +368,17 @@ def main(argv=None):
     exit_on_termination()
 
     # --strict cannot decide without the check, even when no report is kept.
-    checking = options.strict or report_target is not None
+    checking = options.strict or options.report is not None
+    report_target = None
     progress = None
-    if sys.stderr.isatty() and not options.quiet:
-        # tqdm's bar starts a monitoring thread of its own.
-        with signals_kept_for_the_main_thread():
-            progress = ProgressBar()
+
+    def made_report_target():
+        try:
+            return ReportTarget(options.report)
+        except OSError as error:
+            raise UsageError(
+                f"cannot write the report {options.report!r}: {error.strerror}"
+            ) from error
 
     def make(out):
         return function(
@@ -405,7 +398,13 @@ def main(argv=None):
 
     start = time.perf_counter()
     try:
-        with report_target or contextlib.nullcontext():
+        with contextlib.ExitStack() as cleanup:
+            if options.report is not None:
+                report_target = cleanup.enter_context(made_and_entered(made_report_target))
+            if sys.stderr.isatty() and not options.quiet:
+                # tqdm's bar starts a monitoring thread of its own.
+                with signals_kept_for_the_main_thread():
+                    progress = ProgressBar()
             result, document_bytes, file_bytes, kept = write_feed(options, make, settle)
             if report_target is not None:
                 report_target.commit()

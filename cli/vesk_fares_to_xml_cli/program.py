@@ -82,3 +82,14 @@ def signals_deferred():
             handler(received[0], None)
         else:
             signal.raise_signal(received[0])
+
+
+@contextlib.contextmanager
+def made_and_entered(make):
+    """The context manager that make() returns, entered: a signal that comes while it is made is
+    acted on only once it is entered, so that its exit removes whatever it made (temporary files)
+    instead of leaving it behind."""
+    with contextlib.ExitStack() as stack:
+        with signals_deferred():
+            entered = stack.enter_context(make())
+        yield entered
