@@ -46,18 +46,22 @@ public:
         last_ = &document;
         const std::size_t item_start = document.text().size();
         if (!write(document, item, skipped, location)) return;
-        if (options_.escape &&
-            !rules_.plain_item(written_since(document, item_start), xml::field_texts(item))) {
+        // Whether the item holds nothing that breaks the document or needs escaping.
+        bool plain = false;
+        if (options_.escape || options_.check != nullptr) {
+            plain = rules_.plain_item(written_since(document, item_start), xml::field_texts(item));
+        }
+        if (options_.escape && !plain) {
             // Most items hold nothing to escape, and were written as they are; this one is
-            // written again, escaped, unless it holds what no escaping can make acceptable.
+            // written again, escaped, unless it holds what no escaping can make acceptable. Its
+            // references are then judged text by text.
             document.text().resize(item_start);
             if (left_out(xml::field_texts(item), shard, skipped, location)) return;
             xml::escape_texts(item, rules_);
             if (!write(document, item, skipped, location)) return;
         }
         if (options_.check != nullptr) {
-            options_.check->check_item(xml::field_texts(item), written_since(document, item_start),
-                                       shard);
+            options_.check->check_item_texts(xml::field_texts(item), plain, shard);
         }
         document.add_item();
         ++count_;

@@ -180,15 +180,15 @@ void FeedCheck::check_envelope(std::string_view title, std::string_view link) {
     check("link", link, TextPlace::Attribute);
 }
 
-void FeedCheck::check_item(std::span<const std::string_view> texts, std::string_view written,
-                           std::size_t shard) {
+void FeedCheck::check_item_texts(std::span<const std::string_view> texts, bool plain,
+                                 std::size_t shard) {
     // The id's slot is fetched from memory while the other rules are checked.
     const FieldRule& id_field = rules_.fields[rules_.id_field];
     const std::string_view id = id_field.value_of(texts[id_field.index]);
     const std::uint64_t id_hash = IdSet::hash_of(id);
     ids_->prefetch(id_hash);
     Verdict verdict;
-    if (!rules_.plain_item(written, texts)) {
+    if (!plain) {
         for (const FieldRule& field : rules_.fields) {
             const std::string_view value = field.value_of(texts[field.index]);
             if (!may_break(value)) continue;

@@ -69,7 +69,14 @@ public:
     // order, as written (whatever stands for the numbers is not looked at), and the item's whole
     // written text.
     void check_item(std::span<const std::string_view> texts, std::string_view written,
-                    std::size_t shard = 0);
+                    std::size_t shard = 0) {
+        check_item_texts(texts, rules_.plain_item(written, texts), shard);
+    }
+
+    // check_item for an item whose written text is known to be plain or not
+    // (FeedRules::plain_item), as the batch knows once it has decided whether to escape it.
+    void check_item_texts(std::span<const std::string_view> texts, bool plain,
+                          std::size_t shard = 0);
 
     // An item left out of an escaped document because its field `field` (an entry of the rules'
     // fields) holds a character XML forbids: counted under xml-char at the position it would have
