@@ -99,6 +99,10 @@ int main(int argc, char** argv) {
     const FlightSettings settings = packages ? FlightSettings{} : read_settings(argv[3]);
     const int runs_argument = packages ? 3 : 4;
     const int runs = argc > runs_argument ? std::atoi(argv[runs_argument]) : 5;
+    if (runs < 1) {
+        std::fprintf(stderr, "RUNS must be a whole number of at least 1\n");
+        return 2;
+    }
 
     std::vector<double> times;
     std::size_t output_size = 0;
