@@ -10,6 +10,7 @@
 #include "feed/batch_items.hpp"
 #include "feed/envelope.hpp"
 #include "feed/read_failure.hpp"
+#include "feed/thread_item.hpp"
 #include "models/package_json_model.hpp"
 #include "models/xml_vp_facebook_model.hpp"
 #include "xml/feed_rules.hpp"
@@ -102,12 +103,12 @@ feed::FeedResult fare_to_vp_facebook_xml(std::string_view json_input) {
     auto fare = models::package_json_model::read_package_fare(json_input);
     if (!fare)
         return std::unexpected(feed::read_failure::single_fare_error(std::move(fare.error())));
-    const auto item = PackageFeedItem::from_package_fare_object(fare->value);
-    if (!item) {
+    auto& item = feed::thread_item<PackageFeedItem>();
+    if (!item.assign_package_fare_object(fare->value)) {
         return std::unexpected(feed::FeedError{feed::FeedErrorKind::InvalidInput,
                                                no_hotel_image_message(fare->value)});
     }
-    auto xml = xml::item_to_xml(*item);
+    auto xml = feed::thread_item_xml(item);
     if (!xml)
         return std::unexpected(
             feed::FeedError{feed::FeedErrorKind::InvalidInput, std::move(xml.error().message)});

@@ -379,3 +379,67 @@ def test_repeated_calls_leak_nothing(call):
         assert measured["rss_growth"] < RSS_LIMIT, (
             f"resident memory grew by {measured['rss_growth']} bytes"
         )
+
+
+# One fare of several megabytes, then the usual one again: the single-fare methods reuse their
+# item from call to call, and must not keep the large fare's texts for the rest of the thread.
+LARGE_FARE_PROBE = r"""
+import ctypes, gc, json, sys
+
+import vesk_fares_to_xml
+
+method = getattr(vesk_fares_to_xml.Converter(1), sys.argv[1])
+usual, large = json.loads(sys.stdin.read())
+
+class MallocInfo(ctypes.Structure):
+    _fields_ = [
+        (name, ctypes.c_size_t)
+        for name in ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks",
+                     "uordblks", "fordblks", "keepcost")
+    ]
+
+libc = ctypes.CDLL(None)
+libc.mallinfo2.restype = MallocInfo
+
+def heap_bytes():
+    info = libc.mallinfo2()
+    return info.uordblks + info.hblkhd
+
+for _ in range(100):
+    method(usual)
+gc.collect()
+before = heap_bytes()
+method(large)
+method(usual)
+gc.collect()
+print(heap_bytes() - before)
+"""
+
+LARGE_ID = "X" * (4 << 20)
+
+
+@pytest.mark.skipif(
+    UNDER_ADDRESS_SANITIZER or not hasattr(ctypes.CDLL(None), "mallinfo2"),
+    reason="counts glibc's heap, which AddressSanitizer replaces",
+)
+@pytest.mark.parametrize(
+    "method, usual, large",
+    [
+        *(
+            (method, FLIGHT, json_text(flight_fare(tessaro_id=LARGE_ID)))
+            for method in SINGLE_FLIGHT_METHODS
+        ),
+        ("fare_to_vp_facebook_xml", PACKAGE, json_text(package_fare(tessaro_id=LARGE_ID))),
+    ],
+    ids=[*SINGLE_FLIGHT_METHODS, "fare_to_vp_facebook_xml"],
+)
+def test_a_large_single_fare_leaves_no_memory_behind(method, usual, large):
+    run = subprocess.run(
+        [sys.executable, "-c", LARGE_FARE_PROBE, method],
+        input=json.dumps([usual, large]),
+        capture_output=True,
+        text=True,
+        timeout=300,
+    )
+    assert run.returncode == 0, run.stderr
+    assert int(run.stdout) < HEAP_LIMIT, f"the C heap kept {int(run.stdout)} bytes"

@@ -41,6 +41,7 @@
 #include "feed/json_input.hpp"
 #include "feed/landing_page.hpp"
 #include "feed/read_failure.hpp"
+#include "feed/thread_item.hpp"
 #include "json/json_text.hpp"
 #include "models/json_model.hpp"
 #include "xml/feed_rules.hpp"
@@ -53,8 +54,9 @@ template <class Feed>
 FeedResult single_fare(std::string_view json_input) {
     auto fare = models::json_model::read_fare(json_input);
     if (!fare) return std::unexpected(read_failure::single_fare_error(std::move(fare.error())));
-    const auto item = Feed::Item::from_fare_object(fare->value);
-    auto xml = xml::item_to_xml(item);
+    auto& item = thread_item<typename Feed::Item>();
+    item.assign_fare_object(fare->value);
+    auto xml = thread_item_xml(item);
     if (!xml)
         return std::unexpected(
             FeedError{FeedErrorKind::InvalidInput, std::move(xml.error().message)});
