@@ -84,6 +84,20 @@ def test_batch_gives_each_fares_item_in_the_narrowest_width(
 
 
 @pytest.mark.parametrize("width", WIDE)
+def test_single_fare_item_takes_the_width_of_its_widest_character_wherever_it_stands(
+    converter, width
+):
+    # The id is the item's last text: one character longer each time, it moves its last character
+    # across every place of the blocks in which the item is scanned for its width, and through
+    # the bytes after the last whole block.
+    wide = WIDE[width]
+    for length in range(1, 130):
+        fare = flight_fare(tessaro_id="F" * length + wide)
+        item = converter.fare_to_google_xml(json.dumps(fare, ensure_ascii=False))
+        assert f"<id>{'F' * length}{wide}</id>" in item and canonical(item), f"id of {length}"
+
+
+@pytest.mark.parametrize("width", WIDE)
 def test_settings_alone_set_the_width(converter, width):
     wide = WIDE[width]
     fares = fares_with(MANY, lambda index: "Oslo")

@@ -80,6 +80,26 @@ Utf8Shape shape_of(std::string_view text) {
     return shape;
 }
 
+// Whether every byte of `text` is ASCII: one pass that only ORs the bytes together, cheaper than
+// shape_of for the results that are all ASCII, as most items are.
+bool is_ascii(std::string_view text) {
+    std::size_t i = 0;
+#ifdef __SSE2__
+    constexpr std::size_t step = 4 * block;
+    for (; text.size() - i >= step; i += step) {
+        const auto load = [&](std::size_t at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + at));
+        };
+        const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(block)),
+                                         _mm_or_si128(load(2 * block), load(3 * block)));
+        if (_mm_movemask_epi8(any) != 0) return false;
+    }
+#endif
+    unsigned char any = 0;
+    for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
+    return any < 0x80;
+}
+
 Py_UCS4 widest_character(const Utf8Shape& shape) {
     if (shape.greatest_byte < 0x80) return 0x7F;
     if (shape.greatest_byte < 0xC4) return 0xFF;
@@ -132,6 +152,11 @@ bool utf8_of_str(PyObject* str, std::string& storage, std::string_view& text) {
 }
 
 PyObject* str_from_utf8(std::string_view text) {
+    if (is_ascii(text)) {
+        PyObject* str = PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 0x7F);
+        if (str != nullptr) std::memcpy(PyUnicode_DATA(str), text.data(), text.size());
+        return str;
+    }
     const Utf8Shape shape = shape_of(text);
     const std::size_t length = text.size() - shape.continuation_bytes;
     PyObject* str = PyUnicode_New(static_cast<Py_ssize_t>(length), widest_character(shape));
