@@ -220,10 +220,35 @@ CASES = [
     ),
 ]
 
+# Code of the probes below: heap_bytes(), the bytes in use on the C heap.
+HEAP_BYTES = r"""
+import ctypes
+
+# The bytes malloc has handed out and not taken back, over all its arenas (glibc's mallinfo2);
+# None where the C library has no such count.
+class MallocInfo(ctypes.Structure):
+    _fields_ = [
+        (name, ctypes.c_size_t)
+        for name in ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks",
+                     "uordblks", "fordblks", "keepcost")
+    ]
+
+libc = ctypes.CDLL(None)
+if hasattr(libc, "mallinfo2"):
+    libc.mallinfo2.restype = MallocInfo
+
+def heap_bytes():
+    if not hasattr(libc, "mallinfo2"):
+        return None
+    info = libc.mallinfo2()
+    return info.uordblks + info.hblkhd  # in the arenas, and in blocks of their own
+"""
+
 # Runs in a fresh interpreter: the case comes as JSON, so every argument is a new object of this
 # process. The module's records are all passed on to a handler that drops them, so the logging
 # bridge takes its full path on every call.
-PROBE = r"""
+PROBE = (
+    r"""
 import builtins, ctypes, gc, json, logging, os, sys
 
 import vesk_fares_to_xml
@@ -296,25 +321,9 @@ def resident_bytes():
     with open("/proc/self/statm") as statm:
         return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
-# The bytes malloc has handed out and not taken back, over all its arenas (glibc's mallinfo2);
-# None where the C library has no such count.
-class MallocInfo(ctypes.Structure):
-    _fields_ = [
-        (name, ctypes.c_size_t)
-        for name in ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks",
-                     "uordblks", "fordblks", "keepcost")
-    ]
-
-libc = ctypes.CDLL(None)
-if hasattr(libc, "mallinfo2"):
-    libc.mallinfo2.restype = MallocInfo
-
-def heap_bytes():
-    if not hasattr(libc, "mallinfo2"):
-        return None
-    info = libc.mallinfo2()
-    return info.uordblks + info.hblkhd  # in the arenas, and in blocks of their own
-
+"""
+    + HEAP_BYTES
+    + r"""
 try:
     result = method(*args, **kwargs)
     outcome = type(result).__name__
@@ -348,6 +357,7 @@ print(json.dumps({
     "blocks_growth": blocks_after - blocks_before,
 }))
 """
+)
 
 
 @pytest.mark.parametrize("call", CASES)
@@ -383,7 +393,8 @@ def test_repeated_calls_leak_nothing(call):
 
 # One fare of several megabytes, then the usual one again: the single-fare methods reuse their
 # item from call to call, and must not keep the large fare's texts for the rest of the thread.
-LARGE_FARE_PROBE = r"""
+LARGE_FARE_PROBE = (
+    r"""
 import ctypes, gc, json, sys
 
 import vesk_fares_to_xml
@@ -391,20 +402,9 @@ import vesk_fares_to_xml
 method = getattr(vesk_fares_to_xml.Converter(1), sys.argv[1])
 usual, large = json.loads(sys.stdin.read())
 
-class MallocInfo(ctypes.Structure):
-    _fields_ = [
-        (name, ctypes.c_size_t)
-        for name in ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks",
-                     "uordblks", "fordblks", "keepcost")
-    ]
-
-libc = ctypes.CDLL(None)
-libc.mallinfo2.restype = MallocInfo
-
-def heap_bytes():
-    info = libc.mallinfo2()
-    return info.uordblks + info.hblkhd
-
+"""
+    + HEAP_BYTES
+    + r"""
 for _ in range(100):
     method(usual)
 gc.collect()
@@ -414,6 +414,7 @@ method(usual)
 gc.collect()
 print(heap_bytes() - before)
 """
+)
 
 LARGE_ID = "X" * (4 << 20)
 

@@ -29,7 +29,7 @@ from .program import (
     PROGRAM,
     UsageError,
     exit_on_termination,
-    made_and_entered,
+    made_for_writing,
 )
 from .report_output import ReportTarget, counted, outcome, rule_lines, would_replace
 
@@ -113,19 +113,13 @@ def main(argv):
     exit_on_termination()
     target = None
 
-    def made_report_target():
-        try:
-            return ReportTarget(options.report)
-        except OSError as error:
-            raise UsageError(
-                f"cannot write the report {options.report!r}: {error.strerror}"
-            ) from error
-
     try:
         with contextlib.ExitStack() as cleanup:
             cleanup.callback(document.close)
             if options.report is not None:
-                target = cleanup.enter_context(made_and_entered(made_report_target))
+                target = cleanup.enter_context(
+                    made_for_writing("report", options.report, lambda: ReportTarget(options.report))
+                )
             try:
                 report = vesk_fares_to_xml.check_feed(options.feed, document.source)
             except ValueError as error:

@@ -15,6 +15,7 @@ the manifest of a set), and a report file's.
 
 import argparse
 import contextlib
+import functools
 import json
 import logging
 import os
@@ -36,7 +37,7 @@ from .program import (
     PROGRAM,
     UsageError,
     exit_on_termination,
-    made_and_entered,
+    made_for_writing,
     signals_deferred,
     signals_kept_for_the_main_thread,
 )
@@ -261,7 +262,7 @@ def write_feed(options, make, settle):
         settle(result)
         return result, out.count, None, True
     compress = compressor(options)
-    with created_for_output(options, AtomicFile, options.output) as target:
+    with made_for_writing("output", options.output, lambda: AtomicFile(options.output)) as target:
         # Compressed on the writer thread, beside the making of the feed.
         sink = target if compress is None else compress(target, _name_inside_gzip(options.output))
         with BackgroundWriter([sink]) as background:
@@ -275,27 +276,13 @@ def write_feed(options, make, settle):
         return result, out.count, None if compress is None else target.size, kept
 
 
-def created_for_output(options, kind, *arguments, **keywords):
-    """The temporary files of the output, kind(*arguments, **keywords), made and entered as
-    made_and_entered does. A file that cannot be made is a usage error."""
-
-    def make():
-        try:
-            return kind(*arguments, **keywords)
-        except OSError as error:
-            raise UsageError(
-                f"cannot write the output {options.output!r}: {error.strerror}"
-            ) from error
-
-    return made_and_entered(make)
-
-
 def write_shards(options, make, settle):
     """write_feed for a set of shards: every shard file is written under a temporary name, all of
     them take their targets' places once the whole set is written, and the manifest last."""
     compress = compressor(options)
     paths = shard_paths(options.output, options.shards)
-    with created_for_output(options, ShardSet, paths, compressor=compress) as shards:
+    new_set = functools.partial(ShardSet, paths, compressor=compress)
+    with made_for_writing("output", options.output, new_set) as shards:
         result = make(shards.writables)
         shards.close()
         kept = settle(result)
@@ -372,14 +359,6 @@ def main(argv=None):
     report_target = None
     progress = None
 
-    def made_report_target():
-        try:
-            return ReportTarget(options.report)
-        except OSError as error:
-            raise UsageError(
-                f"cannot write the report {options.report!r}: {error.strerror}"
-            ) from error
-
     def make(out):
         return function(
             fares.data,
@@ -400,7 +379,9 @@ def main(argv=None):
     try:
         with contextlib.ExitStack() as cleanup:
             if options.report is not None:
-                report_target = cleanup.enter_context(made_and_entered(made_report_target))
+                report_target = cleanup.enter_context(
+                    made_for_writing("report", options.report, lambda: ReportTarget(options.report))
+                )
             if sys.stderr.isatty() and not options.quiet:
                 # tqdm's bar starts a monitoring thread of its own.
                 with signals_kept_for_the_main_thread():

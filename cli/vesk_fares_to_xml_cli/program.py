@@ -93,3 +93,16 @@ def made_and_entered(make):
         with signals_deferred():
             entered = stack.enter_context(make())
         yield entered
+
+
+def made_for_writing(what, path, make):
+    """made_and_entered(make) for the temporary files of the command's `what` ("output",
+    "report") at `path`; a file that cannot be made is a usage error."""
+
+    def made():
+        try:
+            return make()
+        except OSError as error:
+            raise UsageError(f"cannot write the {what} {path!r}: {error.strerror}") from error
+
+    return made_and_entered(made)
