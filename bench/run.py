@@ -13,9 +13,9 @@ back to the system, as a call in a fresh process would. Python's garbage collect
 as it is for users. Peak memory is the rise of the resident set's high-water mark during one call,
 in a fresh process per case.
 
-Targets: each batch method at least 5x faster than its msgspec twin and within 2x the floor, with
-a peak of at most 2x (input + output); each single-fare method at least 4x faster than its msgspec
-twin. The `json` and `orjson` versions are shown for comparison.
+Targets: each batch method at least 8x faster than its msgspec twin and within 1.4x the floor,
+with a peak of at most 1.1x (input + output); each single-fare method at least 4x faster than its
+msgspec twin. The `json` and `orjson` versions are shown for comparison.
 
 To iterate on a few feeds, name them and leave out the single-fare timing and the memory:
 
@@ -70,7 +70,7 @@ TWINS = [name for name in IMPLEMENTATIONS if name != "extension"]
 
 # msgspec: times faster than the msgspec twin (at least); floor: times the floor (at most);
 # memory: peak / (input + output) (at most); single: times faster than the msgspec twin (at least).
-TARGETS = {"msgspec": 5.0, "floor": 2.0, "memory": 2.0, "single": 4.0}
+TARGETS = {"msgspec": 8.0, "floor": 1.4, "memory": 1.1, "single": 4.0}
 
 
 def settings(kind):

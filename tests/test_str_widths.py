@@ -168,6 +168,22 @@ def test_texts_larger_than_a_window(converter, width, layout):
     assert canonical(document)
 
 
+@pytest.mark.parametrize("width", ["two bytes", "astral"])
+def test_a_document_of_tens_of_megabytes_widened_by_its_last_fare(converter, width):
+    # Widening copies all that was written, here tens of megabytes, into storage of the new width.
+    fares = fares_with(MANY, lambda index: "Oslo")
+    last = flight_fare(tessaro_id="LAST", origin=WIDE[width])
+    repeats = 40
+    block = json.dumps(fares)[1:-1]
+    text = "[" + ",".join([block] * repeats + [json.dumps(last, ensure_ascii=False)]) + "]"
+    items = "".join(converter.fare_to_google_xml(json.dumps(fare)) for fare in fares)
+    last_item = converter.fare_to_google_xml(json.dumps(last, ensure_ascii=False))
+    document = converter.fares_to_google_xml(text, "T", "D", {}, "", "")
+    assert len(document) > 32 * 2**20
+    assert document == google_document(items * repeats + last_item)
+    assert canonical(document)
+
+
 def reading_error_cases():
     """Every colon of a region of a long non-ASCII fare list turned into a semicolon, around the
     end of the first window, further on, and in the last fare, one case each."""
