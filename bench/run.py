@@ -6,12 +6,14 @@ For 100,000 flight fares and 100,000 package fares, per feed: the extension's ba
 pure-Python version of the feed reading with `json` and with `orjson` (bench/python_feeds.py), the
 version decoding into typed msgspec records (bench/msgspec_feeds.py), all three checked first to
 give the identical document, and the floor: one copy of the input's and one of the output's UTF-8
-bytes. Then each single-fare method against its Python twins, per call, checked likewise. Times
-are the best of several runs, the cases taking turns; every run gets a new `str` of the same text
-(so no UTF-8 form cached inside a str by an earlier run could help) and starts on memory handed
-back to the system, as a call in a fresh process would. Python's garbage collector stays enabled,
-as it is for users. Peak memory is the rise of the resident set's high-water mark during one call,
-in a fresh process per case.
+bytes. A method that returns a str must fill the str's storage, which CPython keeps 1, 2 or 4 bytes
+a character (2 for the generator's fares, which name cities in Chinese): the str floor, one copy of
+the input's UTF-8 bytes and one of the returned str, shows what that costs. Then each single-fare
+method against its Python twins, per call, checked likewise. Times are the best of several runs, the
+cases taking turns; every run gets a new `str` of the same text (so no UTF-8 form cached inside a
+str by an earlier run could help) and starts on memory handed back to the system, as a call in a
+fresh process would. Python's garbage collector stays enabled, as it is for users. Peak memory is
+the rise of the resident set's high-water mark during one call, in a fresh process per case.
 
 Targets: each batch method at least 8x faster than its msgspec twin and within 1.4x the floor,
 with a peak of at most 1.1x (input + output); each single-fare method at least 4x faster than its
@@ -187,6 +189,7 @@ def batch_row(method, kind, text, input_path, runs, measure_memory):
 
     cases = {name: case(implementation(method)) for name, implementation in IMPLEMENTATIONS.items()}
     cases["floor"] = (lambda: None, lambda _: (bytearray(input_bytes), bytearray(output_bytes)))
+    cases["str floor"] = (lambda: None, lambda _: (bytearray(input_bytes), output[1:]))
     times = best_times(runs, cases)
     row = {
         "feed": method,
@@ -230,12 +233,14 @@ def print_report(batch_rows, single_rows, count):
     if batch_rows:
         print(
             f"\nBatch feeds, {count:,} fares each (best time; x = how many times faster the "
-            "extension is; floor = one copy of the input and output UTF-8 bytes)"
+            "extension is; floor = one copy of the input and output UTF-8 bytes; str floor = one "
+            "copy of the input's UTF-8 bytes and one of the returned str)"
         )
         print(
             f"{'feed':<26}{'in MB':>7}{'out MB':>8}{'ext ms':>8}{'MB/s':>6}"
             f"{'json ms':>9}{'x json':>7}{'orjson ms':>10}{'x orjson':>9}"
             f"{'msgspec ms':>11}{'x msgspec':>10}{'floor ms':>9}{'/floor':>7}"
+            f"{'str floor ms':>13}{'/str floor':>11}"
         )
         for row in batch_rows:
             ext = row["extension"]
@@ -246,6 +251,7 @@ def print_report(batch_rows, single_rows, count):
                 f"{row['python+orjson'] * 1e3:>10.0f}{row['python+orjson'] / ext:>9.1f}"
                 f"{row['python+msgspec'] * 1e3:>11.0f}{row['python+msgspec'] / ext:>10.1f}"
                 f"{row['floor'] * 1e3:>9.1f}{ext / row['floor']:>7.2f}"
+                f"{row['str floor'] * 1e3:>13.1f}{ext / row['str floor']:>11.2f}"
             )
     if batch_rows and "peak" in batch_rows[0]:
         print(
