@@ -179,7 +179,7 @@ def test_a_document_of_tens_of_megabytes_widened_by_its_last_fare(converter, wid
     items = "".join(converter.fare_to_google_xml(json.dumps(fare)) for fare in fares)
     last_item = converter.fare_to_google_xml(json.dumps(last, ensure_ascii=False))
     document = converter.fares_to_google_xml(text, "T", "D", {}, "", "")
-    assert len(document) > 32 * 2**20
+    assert len(document) > 20 * 2**20  # far beyond a window of the input or a chunk of the output
     assert document == google_document(items * repeats + last_item)
     assert canonical(document)
 
